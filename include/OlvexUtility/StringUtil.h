@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OlvexUtility/Api.h"
+#include "port/WinTypes.h"
 
 namespace Olvex::Utility {
 
@@ -108,24 +109,6 @@ OLVEX_API void InitDpiScale();
 OLVEX_API int ScaleX(int value);
 OLVEX_API int ScaleY(int value);
 OLVEX_API void ScaleXInPlace(int& value);
-
-// The font description of the platform (the layout of a LOGFONTW record).
-struct LOGFONTW {
-    std::int32_t lfHeight;
-    std::int32_t lfWidth;
-    std::int32_t lfEscapement;
-    std::int32_t lfOrientation;
-    std::int32_t lfWeight;
-    std::uint8_t lfItalic;
-    std::uint8_t lfUnderline;
-    std::uint8_t lfStrikeOut;
-    std::uint8_t lfCharSet;
-    std::uint8_t lfOutPrecision;
-    std::uint8_t lfClipPrecision;
-    std::uint8_t lfQuality;
-    std::uint8_t lfPitchAndFamily;
-    wchar_t lfFaceName[32];
-};
 
 // Fills `out` from the attributes "大小", "加粗", "斜体", "下划线", "删除线" and "字体".
 OLVEX_API void LogFontFromAttributes(const OptionMap& attributes, LOGFONTW& out);
