@@ -17,7 +17,8 @@ namespace Olvex::Utility {
 
 // ---- Conversions -------------------------------------------------------------------------------------
 // The system code page is a setting of the portable layer (UTF-8 unless configured). Invalid input is
-// replaced (U+FFFD) rather than dropped; a conversion that gives nothing gives the empty text.
+// replaced rather than dropped: by U+FFFD in wide text, by '?' in a code page other than UTF-8 that cannot
+// hold the character; a conversion that gives nothing gives the empty text.
 
 // length -1: the text is NUL-terminated.
 OLVEX_API std::wstring AnsiToWide(const char* text, int length = -1);
@@ -25,7 +26,8 @@ OLVEX_API std::string WideToAnsi(const wchar_t* text, int length = -1);
 OLVEX_API std::wstring AnsiToWideString(const std::string& text);
 OLVEX_API std::string WideToAnsiString(const std::wstring& text);
 
-// Empties `out`; false when the converted text with its NUL does not fit `size` characters.
+// Empties `out` (when size > 0); false when the converted text with its NUL does not fit `size`
+// characters or the code page is unknown. Code page 0 is the system code page.
 OLVEX_API bool CodePageToWide(const char* text, wchar_t* out, int size, unsigned codePage);
 
 // UTF-8 <-> UTF-16 units; characters beyond U+FFFF become (and are read from) surrogate pairs. A lone
@@ -69,7 +71,8 @@ OLVEX_API bool GetMapBool(const OptionMap& map, const std::wstring& key);
 
 // Appends the tokens of `text` split at any character of `separators`, honouring '...' and "..."
 // quotations and backslash-escaped quotes. True when no quotation was left open.
-OLVEX_API bool SplitQuoted(const std::wstring& text, const std::wstring& separators, std::vector<std::wstring>& out);
+OLVEX_API bool SplitQuoted(const std::wstring& text, const std::wstring& separators,
+                           std::vector<std::wstring>& out);
 // Field `n` (from 1) of `source`, at most size - 1 characters and a NUL; size 0 writes nothing.
 OLVEX_API void GetField(const wchar_t* source, wchar_t* out, std::uint16_t size, int n, wchar_t delimiter);
 OLVEX_API int CountFields(const wchar_t* source, wchar_t delimiter);
@@ -104,7 +107,8 @@ OLVEX_API std::wstring GetModuleDir();
 // The host executable's file name without folder and extension.
 OLVEX_API std::wstring GetModuleName();
 
-// Reads the screen's DPI once; ScaleX/ScaleY multiply by dpi/96 and truncate toward zero.
+// InitDpiScale reads the screen's DPI; ScaleX/ScaleY call it while their axis is still unread, then
+// multiply by dpi/96 and truncate toward zero (clamped to the int range).
 OLVEX_API void InitDpiScale();
 OLVEX_API int ScaleX(int value);
 OLVEX_API int ScaleY(int value);

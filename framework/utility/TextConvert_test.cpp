@@ -1,0 +1,265 @@
+// The conversions: UTF-8 with surrogate pairs and invalid input, UTF-16LE bytes, the system code page
+// through iconv (GBK, GB18030), bounded code-page conversion and cutting UTF-8 at character boundaries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OlvexUtility/StringUtil.h"
+#include "port/CodePage.h"
+
+namespace Olvex::Utility {
+namespace {
+
+// Builds wide text from UTF-16 units, so that tests never depend on how the compiler stores literals.
+std::wstring Units(std::initializer_list<unsigned> units) {
+    std::wstring text;
+    for (unsigned u : units)
+        text.push_back(static_cast<wchar_t>(u));
+    return text;
+}
+
+// Sets the system code page for one test and restores UTF-8 afterwards.
+class CodePageScope {
+public:
+    explicit CodePageScope(unsigned codePage) { Port::SetSystemCodePage(codePage); }
+    ~CodePageScope() { Port::SetSystemCodePage(Port::kCodePageUtf8); }
+};
+
+struct Utf8Case {
+    const char* name;
+    std::string utf8;
+    std::wstring wide;
+};
+
+TEST(Utf8ToWide, DecodesAndReplacesInvalidInput) {
+    const std::vector<Utf8Case> cases = {
+        {"empty", "", L""},
+        {"ascii", "abc", L"abc"},
+        {"two bytes", "\xC3\xA9", Units({0xE9})},
+        {"three bytes", "\xE4\xB8\xAD\xE6\x96\x87", Units({0x4E2D, 0x6587})},
+        {"four bytes make a pair", "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
+        {"highest code point", "\xF4\x8F\xBF\xBF", Units({0xDBFF, 0xDFFF})},
+        {"embedded NUL", std::string("a\0b", 3), Units({'a', 0, 'b'})},
+        {"stray continuation", "a\x80z", Units({'a', 0xFFFD, 'z'})},
+        {"invalid lead", "\xFF\xFE", Units({0xFFFD, 0xFFFD})},
+        {"truncated two", "\xC3", Units({0xFFFD})},
+        {"truncated three", "\xE4\xB8", Units({0xFFFD})},
+        {"truncated four then ascii",
+         "\xF0\x9F\x98"
+         "A",
+         Units({0xFFFD, 'A'})},
+        {"broken three then ascii",
+         "\xE4\xB8"
+         "A",
+         Units({0xFFFD, 'A'})},
+        {"overlong two", "\xC0\xAF", Units({0xFFFD, 0xFFFD})},
+        {"overlong three", "\xE0\x80\xAF", Units({0xFFFD, 0xFFFD, 0xFFFD})},
+        {"encoded surrogate", "\xED\xA0\x80", Units({0xFFFD, 0xFFFD, 0xFFFD})},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", Units({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.name;
+        EXPECT_EQ(Utf8ToWide(c.utf8.data(), c.utf8.size()), c.wide) << c.name;
+    }
+    EXPECT_EQ(Utf8ToWide(nullptr, 5), L"");
+}
+
+TEST(WideToUtf8, EncodesPairsAndReplacesLoneSurrogates) {
+    const std::vector<Utf8Case> cases = {
+        {"empty", "", L""},
+        {"ascii", "abc", L"abc"},
+        {"two bytes", "\xC3\xA9", Units({0xE9})},
+        {"three bytes", "\xE4\xB8\xAD", Units({0x4E2D})},
+        {"pair", "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
+        {"lone high before ascii",
+         "\xEF\xBF\xBD"
+         "a",
+         Units({0xD83D, 'a'})},
+        {"lone high at end", "a\xEF\xBF\xBD", Units({'a', 0xD83D})},
+        {"lone low", "\xEF\xBF\xBD", Units({0xDE00})},
+        {"two highs then low", "\xEF\xBF\xBD\xF0\x9F\x98\x80", Units({0xD83D, 0xD83D, 0xDE00})},
+        {"not a UTF-16 unit", "\xEF\xBF\xBD", Units({0x1F600})},
+        {"embedded NUL", std::string("a\0b", 3), Units({'a', 0, 'b'})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WideToUtf8(c.wide), c.utf8) << c.name;
+        EXPECT_EQ(WideToUtf8(c.wide.data(), c.wide.size()), c.utf8) << c.name;
+    }
+    EXPECT_EQ(WideToUtf8(nullptr, 3), "");
+}
+
+TEST(Utf8RoundTrip, EveryCodePointSurvives) {
+    std::wstring all;
+    size_t expectedBytes = 0;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        if (c >= 0x10000) {
+            all.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+            all.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            all.push_back(static_cast<wchar_t>(c));
+        }
+        expectedBytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    std::string utf8 = WideToUtf8(all);
+    EXPECT_EQ(utf8.size(), expectedBytes);
+    EXPECT_TRUE(Utf8ToWide(utf8) == all);
+}
+
+TEST(Utf16LE, BytesAreLittleEndianUnits) {
+    struct Case {
+        std::wstring wide;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {L"", ""},
+        {L"A", std::string("A\0", 2)},
+        {Units({0x4E2D}), "\x2D\x4E"},
+        {Units({0xD83D, 0xDE00}), std::string("\x3D\xD8\x00\xDE", 4)},
+        {Units({0xFFFF, 0}), std::string("\xFF\xFF\0\0", 4)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WideToUtf16LE(c.wide), c.bytes);
+        EXPECT_EQ(Utf16LEToWide(c.bytes.data(), c.bytes.size()), c.wide);
+    }
+    EXPECT_EQ(WideToUtf16LE(Units({0x1F600})), "\xFD\xFF") << "not a UTF-16 unit";
+    EXPECT_EQ(Utf16LEToWide("A\0B", 3), L"A") << "the odd final byte is ignored";
+    EXPECT_EQ(Utf16LEToWide(nullptr, 4), L"");
+    // Lone surrogates are units like any other here.
+    EXPECT_EQ(Utf16LEToWide("\x00\xDC", 2), Units({0xDC00}));
+}
+
+TEST(AnsiConversion, Utf8SystemCodePage) {
+    ASSERT_EQ(Port::GetSystemCodePage(), Port::kCodePageUtf8);
+    EXPECT_EQ(AnsiToWide("\xE4\xB8\xAD"
+                         "a"),
+              Units({0x4E2D, 'a'}));
+    EXPECT_EQ(AnsiToWide("\xE4\xB8\xAD"
+                         "a",
+                         3),
+              Units({0x4E2D}));
+    EXPECT_EQ(AnsiToWide("abc", 0), L"");
+    EXPECT_EQ(AnsiToWide(nullptr), L"");
+    EXPECT_EQ(AnsiToWideString(std::string("a\0b", 3)), Units({'a', 0, 'b'}));
+    EXPECT_EQ(WideToAnsi(Units({0xD83D, 0xDE00, 0}).c_str()), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(WideToAnsi(L"abc", 2), "ab");
+    EXPECT_EQ(WideToAnsi(nullptr), "");
+    EXPECT_EQ(WideToAnsiString(Units({0x6587})), "\xE6\x96\x87");
+}
+
+TEST(AnsiConversion, GbkThroughTheCodePagePath) {
+    ASSERT_NE(Port::CodePageCharset(936), nullptr);
+    CodePageScope scope(936);
+    ASSERT_EQ(Port::GetSystemCodePage(), 936u);
+    struct Case {
+        const char* name;
+        std::string gbk;
+        std::wstring wide;
+    };
+    const std::vector<Case> cases = {
+        {"ascii", "abc", L"abc"},
+        {"two characters", "\xD6\xD0\xCE\xC4", Units({0x4E2D, 0x6587})},
+        {"mixed",
+         "a\xD6\xD0"
+         "b",
+         Units({'a', 0x4E2D, 'b'})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnsiToWideString(c.gbk), c.wide) << c.name;
+        EXPECT_EQ(AnsiToWide(c.gbk.c_str()), c.wide) << c.name;
+        EXPECT_EQ(WideToAnsiString(c.wide), c.gbk) << c.name;
+    }
+    EXPECT_EQ(AnsiToWide("a\xD6"), Units({'a', 0xFFFD})) << "an incomplete character at the end";
+    EXPECT_EQ(AnsiToWide("a\xFF"
+                         "b"),
+              Units({'a', 0xFFFD, 'b'}))
+        << "a byte GBK does not have";
+    // What GBK cannot hold becomes '?': one per character, a surrogate pair included.
+    EXPECT_EQ(WideToAnsiString(Units({'a', 0xD83D, 0xDE00, 'b'})), "a?b");
+    EXPECT_EQ(WideToAnsiString(Units({'a', 0xD83D, 'b'})), "a?b");
+    EXPECT_EQ(WideToAnsiString(Units({'a', 0xDE00})), "a?");
+}
+
+TEST(AnsiConversion, Gb18030CharactersBeyondTheBmpBecomePairs) {
+    ASSERT_NE(Port::CodePageCharset(54936), nullptr);
+    CodePageScope scope(54936);
+    EXPECT_EQ(AnsiToWide("\x95\x32\x82\x36"), Units({0xD840, 0xDC00}));  // U+20000
+    EXPECT_EQ(WideToAnsiString(Units({0xD840, 0xDC00})), "\x95\x32\x82\x36");
+}
+
+TEST(CodePageToWide, FitsOrEmpties) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int size;
+        unsigned codePage;
+        bool ok;
+        std::wstring out;
+    };
+    const std::vector<Case> cases = {
+        {"fits with its NUL", "abc", 4, 65001, true, L"abc"},
+        {"one short", "abc", 3, 65001, false, L""},
+        {"empty text", "", 1, 65001, true, L""},
+        {"null text", nullptr, 1, 65001, true, L""},
+        {"system code page", "\xE4\xB8\xAD", 2, 0, true, Units({0x4E2D})},
+        {"GBK", "\xD6\xD0\xCE\xC4", 3, 936, true, Units({0x4E2D, 0x6587})},
+        {"GBK too long", "\xD6\xD0\xCE\xC4", 2, 936, false, L""},
+        {"unknown code page", "abc", 10, 12345, false, L""},
+        {"pair needs two units", "\xF0\x9F\x98\x80", 2, 65001, false, L""},
+    };
+    for (const auto& c : cases) {
+        std::vector<wchar_t> buffer(16, L'#');
+        EXPECT_EQ(CodePageToWide(c.text, buffer.data(), c.size, c.codePage), c.ok) << c.name;
+        EXPECT_EQ(std::wstring(buffer.data()), c.out) << c.name;
+    }
+    wchar_t untouched = L'#';
+    EXPECT_FALSE(CodePageToWide("a", &untouched, 0, 65001));
+    EXPECT_EQ(untouched, L'#') << "a size of 0 writes nothing";
+    EXPECT_FALSE(CodePageToWide("a", nullptr, 4, 65001));
+}
+
+TEST(CodePageToWide, ZeroMeansTheSystemCodePage) {
+    CodePageScope scope(936);
+    wchar_t buffer[8];
+    ASSERT_TRUE(CodePageToWide("\xD6\xD0", buffer, 8, 0));
+    EXPECT_EQ(std::wstring(buffer), Units({0x4E2D}));
+}
+
+TEST(CutUtf8, EndsOnACharacterBoundary) {
+    const std::string x13(13, 'x'), x12(12, 'x'), x11(11, 'x'), x14(14, 'x');
+    const std::string two = "\xC3\xA9", three = "\xE4\xB8\xAD", four = "\xF0\x9F\x98\x80";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t max;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"short text unchanged", "abc", 15, "abc"},
+        {"exactly the limit", std::string(15, 'a'), 15, std::string(15, 'a')},
+        {"ascii cut", std::string(20, 'a'), 15, std::string(15, 'a')},
+        {"limit 0", "abc", 0, ""},
+        {"2-byte at 14..15", x14 + two + "z", 15, x14},
+        {"2-byte at 13..14 fits", x13 + two + "z", 15, x13 + two},
+        {"3-byte at 13..15", x13 + three, 15, x13},
+        {"3-byte at 12..14 fits", x12 + three + "z", 15, x12 + three},
+        {"3-byte at 14..16", x14 + three, 15, x14},
+        {"4-byte at 12..15", x12 + four, 15, x12},
+        {"4-byte at 11..14 fits", x11 + four + "z", 15, x11 + four},
+        {"4-byte at 14..17", x14 + four, 15, x14},
+        {"thread name", "KZCtrl-\xE6\x92\xA4\xE5\x8D\x95\xE5\xA4\x84\xE7\x90\x86", 15,
+         "KZCtrl-\xE6\x92\xA4\xE5\x8D\x95"},
+        {"invalid bytes count one each", std::string(20, '\xFF'), 15, std::string(15, '\xFF')},
+        {"truncated character at the cut", x14 + "\xE4\xB8", 15, x14},
+    };
+    for (const auto& c : cases) {
+        std::string cut = CutUtf8(c.text, c.max);
+        EXPECT_EQ(cut, c.expected) << c.name;
+        EXPECT_LE(cut.size(), c.max) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace Olvex::Utility
