@@ -219,3 +219,22 @@ TEST(Shared, CopyIsANewObjectWithoutHolders) {
 
 }  // namespace
 }  // namespace Olvex::Utility
+
+namespace Olvex::Utility {
+namespace {
+
+TEST(Handle, HandlesOfTwoInterfacesOfOneObjectAreEqual) {
+    int destroyed = 0;
+    Handle<IFirst> first(new Object(&destroyed));
+    Handle<ISecond> second(first);
+    ASSERT_TRUE(second);
+    EXPECT_NE(static_cast<const void*>(first.get()), static_cast<const void*>(second.get()));
+    EXPECT_TRUE(first == second);
+    Handle<ISecond> other(new Object(&destroyed));
+    EXPECT_FALSE(first == other);
+    EXPECT_TRUE(Handle<IFirst>() == Handle<ISecond>());
+    EXPECT_FALSE(first == Handle<ISecond>());
+}
+
+}  // namespace
+}  // namespace Olvex::Utility
