@@ -1,0 +1,632 @@
+// Json::Reader: tokens, values, objects, arrays, numbers, strings with their escapes, comments and
+// error recovery, over a wide text held in memory.
+#include "framework/json/Reader.h"
+
+#include <locale.h>
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <limits>
+
+#include "framework/json/MemberMap.h"
+
+namespace Json {
+
+namespace {
+
+constexpr int kStackLimit = 1000;
+// Objects up to this size take members in place even when names arrive out of order; larger ones are
+// sorted once at their end, so that a big object in random order doesn't cost quadratic time.
+constexpr std::size_t kSortedInsertLimit = 32;
+
+bool containsNewLine(const wchar_t* begin, const wchar_t* end) {
+    for (; begin < end; ++begin) {
+        if (*begin == L'\n' || *begin == L'\r')
+            return true;
+    }
+    return false;
+}
+
+bool isDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+locale_t classicLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Sorts the members of an object that was read out of order, and folds repeated names into one member
+// as if the later value had been read into the earlier member: the last value wins, and a comment slot
+// the last occurrence left empty keeps the latest earlier comment.
+void sortAndFold(detail::ObjectMap& map, Value*& lastValue) noexcept {
+    auto& nodes = map.nodes;
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const detail::ObjectNode* a, const detail::ObjectNode* b) {
+                         return detail::compareKeys(a->name(), a->length, b->name(), b->length) < 0;
+                     });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < nodes.size();) {
+        std::size_t j = i + 1;
+        while (j < nodes.size() && nodes[j]->length == nodes[i]->length &&
+               std::wmemcmp(nodes[j]->name(), nodes[i]->name(), nodes[i]->length) == 0)
+            ++j;
+        detail::ObjectNode* survivor = nodes[j - 1];
+        for (std::size_t k = j - 1; k-- > i;) {
+            detail::ReaderAccess::inheritComments(survivor->value, nodes[k]->value);
+            if (lastValue == &nodes[k]->value)
+                lastValue = &survivor->value;
+            detail::ObjectNode::destroy(nodes[k]);
+        }
+        nodes[out++] = survivor;
+        i = j;
+    }
+    nodes.resize(out);
+}
+
+}  // namespace
+
+bool Reader::parse(std::wistream& in, Value& root, bool collectComments) {
+    document_.clear();
+    std::getline(in, document_, static_cast<wchar_t>(0xFFFF));
+    return parse(document_.data(), document_.data() + document_.size(), root, collectComments);
+}
+
+bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /*collectComments*/) {
+    begin_ = begin;
+    end_ = end;
+    current_ = begin;
+    lastValueEnd_ = nullptr;
+    lastValue_ = nullptr;
+    errors_.clear();
+    commentsBefore_.clear();
+    depth_ = 0;
+    collectComments_ = allowComments_;
+
+    const bool ok = readValue(root);
+    Token token;
+    readTokenSkippingComments(token);
+    if (collectComments_ && !commentsBefore_.empty()) {
+        root.setComment(commentsBefore_, commentAfter);
+        commentsBefore_.clear();
+    }
+    return ok;
+}
+
+bool Reader::readValue(Value& current) {
+    if (depth_ >= kStackLimit)
+        throwRuntimeError(L"Exceeded stackLimit in readValue().");
+    ++depth_;
+    Token token;
+    readTokenSkippingComments(token);
+    if (collectComments_ && !commentsBefore_.empty()) {
+        current.setComment(commentsBefore_, commentBefore);
+        commentsBefore_.clear();
+    }
+
+    bool ok = true;
+    switch (token.type) {
+        case tokenObjectBegin:
+            ok = readObject(current, token);
+            break;
+        case tokenArrayBegin:
+            ok = readArray(current, token);
+            break;
+        case tokenNumber:
+            ok = decodeNumber(token, current);
+            break;
+        case tokenString: {
+            const wchar_t* text;
+            std::size_t length;
+            ok = decodeString(token, text, length);
+            if (ok) {
+                detail::ReaderAccess::setString(current, detail::makeString(text, length));
+                setOffsets(current, token.start, token.end);
+            }
+            break;
+        }
+        case tokenTrue:
+        case tokenFalse: {
+            Value v(token.type == tokenTrue);
+            current.swapContent(v);
+            setOffsets(current, token.start, token.end);
+            break;
+        }
+        case tokenNull: {
+            Value v;
+            current.swapContent(v);
+            setOffsets(current, token.start, token.end);
+            break;
+        }
+        default:
+            setOffsets(current, token.start, token.end);
+            return addError(L"Syntax error: value, object or array expected.", token);
+    }
+    lastValueEnd_ = current_;
+    lastValue_ = &current;
+    --depth_;
+    return ok;
+}
+
+bool Reader::readObject(Value& current, const Token& open) {
+    detail::ObjectMap& map = detail::ReaderAccess::makeObject(current);
+    current.setOffsetStart(open.start - begin_);
+
+    // Puts the members in order however the object ends, an exception included.
+    struct Finisher {
+        detail::ObjectMap& map;
+        Value*& lastValue;
+        bool inOrder = true;
+        ~Finisher() {
+            if (!inOrder)
+                sortAndFold(map, lastValue);
+        }
+    } finisher{map, lastValue_};
+
+    bool lastNameEmpty = true;
+    Token tokenName;
+    while (readToken(tokenName)) {
+        bool initialTokenOk = true;
+        while (tokenName.type == tokenComment && initialTokenOk)
+            initialTokenOk = readToken(tokenName);
+        if (!initialTokenOk)
+            break;
+        if (tokenName.type == tokenObjectEnd && lastNameEmpty) {
+            current.setOffsetLimit(current_ - begin_);
+            return true;
+        }
+        if (tokenName.type != tokenString)
+            break;
+        const wchar_t* name;
+        std::size_t length;
+        if (!decodeString(tokenName, name, length))
+            return recoverFromError(tokenObjectEnd);
+        lastNameEmpty = length == 0;
+
+        Token colon;
+        if (!readToken(colon) || colon.type != tokenMemberSeparator)
+            return addErrorAndRecover(L"Missing ':' after object member name", colon, tokenObjectEnd);
+
+        const auto nameLength = static_cast<std::uint32_t>(length);
+        Value* member;
+        if (finisher.inOrder &&
+            (map.nodes.empty() ||
+             detail::compareKeys(map.nodes.back()->name(), map.nodes.back()->length, name, nameLength) < 0)) {
+            member = &detail::ReaderAccess::appendMember(map, name, nameLength);
+        } else if (finisher.inOrder && map.nodes.size() < kSortedInsertLimit) {
+            member = &map.resolve(name, nameLength);
+        } else {
+            finisher.inOrder = false;
+            member = &detail::ReaderAccess::appendMember(map, name, nameLength);
+        }
+        if (!readValue(*member))
+            return recoverFromError(tokenObjectEnd);
+
+        Token comma;
+        if (!readToken(comma) ||
+            (comma.type != tokenObjectEnd && comma.type != tokenArraySeparator && comma.type != tokenComment))
+            return addErrorAndRecover(L"Missing ',' or '}' in object declaration", comma, tokenObjectEnd);
+        bool finalizeTokenOk = true;
+        while (comma.type == tokenComment && finalizeTokenOk)
+            finalizeTokenOk = readToken(comma);
+        if (comma.type == tokenObjectEnd) {
+            current.setOffsetLimit(current_ - begin_);
+            return true;
+        }
+    }
+    return addErrorAndRecover(L"Missing '}' or object member name", tokenName, tokenObjectEnd);
+}
+
+bool Reader::readArray(Value& current, const Token& open) {
+    detail::ArrayMap& array = detail::ReaderAccess::makeArray(current);
+    current.setOffsetStart(open.start - begin_);
+    skipSpaces();
+    if (current_ != end_ && *current_ == L']') {
+        ++current_;
+        current.setOffsetLimit(current_ - begin_);
+        return true;
+    }
+    for (ArrayIndex index = 0;; ++index) {
+        Value& element = array.resolve(index);
+        if (!readValue(element))
+            return recoverFromError(tokenArrayEnd);
+        Token token;
+        readTokenSkippingComments(token);
+        if (token.type != tokenArraySeparator && token.type != tokenArrayEnd)
+            return addErrorAndRecover(L"Missing ',' or ']' in array declaration", token, tokenArrayEnd);
+        if (token.type == tokenArrayEnd)
+            break;
+    }
+    current.setOffsetLimit(current_ - begin_);
+    return true;
+}
+
+bool Reader::decodeNumber(const Token& token, Value& current) {
+    const wchar_t* p = token.start;
+    const bool negative = p < token.end && *p == L'-';
+    if (negative)
+        ++p;
+    const UInt64 limit = negative ? UInt64(1) << 63 : std::numeric_limits<UInt64>::max();
+    const UInt64 threshold = limit / 10;
+    const unsigned lastDigitLimit = static_cast<unsigned>(limit % 10);
+    UInt64 value = 0;
+    while (p < token.end) {
+        const wchar_t c = *p++;
+        if (!isDigit(c))
+            return decodeDouble(token, current);
+        const unsigned digit = static_cast<unsigned>(c - L'0');
+        // At the limit divided by 10, one more digit fits only as the last one and within the limit.
+        if (value >= threshold && (value > threshold || p != token.end || digit > lastDigitLimit))
+            return decodeDouble(token, current);
+        value = value * 10 + digit;
+    }
+    Value decoded;
+    if (negative)
+        decoded = Value(static_cast<Int64>(~value + 1));
+    else if (value <= UInt64(std::numeric_limits<Int>::max()))
+        decoded = Value(static_cast<Int64>(value));
+    else
+        decoded = Value(value);
+    current.swapContent(decoded);
+    setOffsets(current, token.start, token.end);
+    return true;
+}
+
+bool Reader::decodeDouble(const Token& token, Value& current) {
+    // The tokenizer lets only digits, '-', '+', '.', 'e' and 'E' into a number, so narrowing is exact.
+    const std::size_t length = static_cast<std::size_t>(token.end - token.start);
+    char small[64];
+    std::string large;
+    char* text = small;
+    if (length >= sizeof(small)) {
+        large.resize(length);
+        text = large.data();
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>(token.start[i]);
+
+    double value = 0.0;
+    auto result = std::from_chars(text, text + length, value);
+    bool ok = result.ec == std::errc() && result.ptr == text + length;
+    if (!ok && result.ec == std::errc::result_out_of_range && result.ptr == text + length) {
+        // Too small gives zero or the nearest tiny value; too large is not a number.
+        std::string terminated(text, length);
+        value = strtod_l(terminated.c_str(), nullptr, classicLocale());
+        ok = std::isfinite(value);
+    }
+    if (!ok)
+        return addError(L"'" + std::wstring(token.start, token.end) + L"' is not a number.", token);
+    Value decoded(value);
+    current.swapContent(decoded);
+    setOffsets(current, token.start, token.end);
+    return true;
+}
+
+bool Reader::decodeString(const Token& token, const wchar_t*& text, std::size_t& length) {
+    const wchar_t* current = token.start + 1;
+    const wchar_t* end = token.end - 1;
+    // Most strings hold no escape: they are taken from the text as they stand.
+    if (std::wmemchr(current, L'\\', static_cast<std::size_t>(end - current)) == nullptr) {
+        text = current;
+        length = static_cast<std::size_t>(end - current);
+        return true;
+    }
+    std::wstring& out = scratch_;
+    out.clear();
+    while (current != end) {
+        const wchar_t* run = current;
+        while (current != end && *current != L'\\')
+            ++current;
+        out.append(run, current);
+        if (current == end)
+            break;
+        ++current;
+        if (current == end)
+            return addError(L"Empty escape sequence in string", token, current);
+        const wchar_t escape = *current++;
+        switch (escape) {
+            case L'"':
+                out += L'"';
+                break;
+            case L'/':
+                out += L'/';
+                break;
+            case L'\\':
+                out += L'\\';
+                break;
+            case L'b':
+                out += L'\b';
+                break;
+            case L'f':
+                out += L'\f';
+                break;
+            case L'n':
+                out += L'\n';
+                break;
+            case L'r':
+                out += L'\r';
+                break;
+            case L't':
+                out += L'\t';
+                break;
+            case L'u': {
+                unsigned unicode;
+                if (!decodeUnicodeCodePoint(token, current, end, unicode))
+                    return false;
+                if (unicode >= 0x10000) {
+                    unicode -= 0x10000;
+                    out += static_cast<wchar_t>(0xD800 + (unicode >> 10));
+                    out += static_cast<wchar_t>(0xDC00 + (unicode & 0x3FF));
+                } else {
+                    out += static_cast<wchar_t>(unicode);
+                }
+                break;
+            }
+            default:
+                return addError(L"Bad escape sequence in string", token, current);
+        }
+    }
+    text = out.data();
+    length = out.size();
+    return true;
+}
+
+bool Reader::decodeUnicodeCodePoint(const Token& token, const wchar_t*& current, const wchar_t* end,
+                                    unsigned& unicode) {
+    if (!decodeUnicodeEscapeSequence(token, current, end, unicode))
+        return false;
+    if (unicode >= 0xD800 && unicode <= 0xDBFF) {
+        if (end - current < 6)
+            return addError(L"additional six characters expected to parse unicode surrogate pair.", token,
+                            current);
+        if (current[0] != L'\\' || current[1] != L'u')
+            return addError(
+                L"expecting another \\u token to begin the second half of a unicode surrogate pair", token,
+                current);
+        current += 2;
+        unsigned second;
+        if (!decodeUnicodeEscapeSequence(token, current, end, second))
+            return false;
+        unicode = 0x10000 + ((unicode & 0x3FF) << 10) + (second & 0x3FF);
+    }
+    return true;
+}
+
+bool Reader::decodeUnicodeEscapeSequence(const Token& token, const wchar_t*& current, const wchar_t* end,
+                                         unsigned& unicode) {
+    if (end - current < 4)
+        return addError(L"Bad unicode escape sequence in string: four digits expected.", token, current);
+    unicode = 0;
+    for (int i = 0; i < 4; ++i) {
+        const wchar_t c = *current++;
+        unicode *= 16;
+        if (c >= L'0' && c <= L'9')
+            unicode += static_cast<unsigned>(c - L'0');
+        else if (c >= L'a' && c <= L'f')
+            unicode += static_cast<unsigned>(c - L'a' + 10);
+        else if (c >= L'A' && c <= L'F')
+            unicode += static_cast<unsigned>(c - L'A' + 10);
+        else
+            return addError(L"Bad unicode escape sequence in string: hexadecimal digit expected.", token,
+                            current);
+    }
+    return true;
+}
+
+void Reader::skipSpaces() {
+    while (current_ != end_) {
+        const wchar_t c = *current_;
+        if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n')
+            break;
+        ++current_;
+    }
+}
+
+bool Reader::readToken(Token& token) {
+    skipSpaces();
+    token.start = current_;
+    if (current_ == end_ || *current_ == L'\0') {
+        token.type = tokenEndOfStream;
+        token.end = current_;
+        return true;
+    }
+    const wchar_t c = *current_++;
+    bool ok = true;
+    auto match = [this](const wchar_t* rest, std::ptrdiff_t n) {
+        if (end_ - current_ < n || std::wmemcmp(current_, rest, static_cast<std::size_t>(n)) != 0)
+            return false;
+        current_ += n;
+        return true;
+    };
+    switch (c) {
+        case L'{':
+            token.type = tokenObjectBegin;
+            break;
+        case L'}':
+            token.type = tokenObjectEnd;
+            break;
+        case L'[':
+            token.type = tokenArrayBegin;
+            break;
+        case L']':
+            token.type = tokenArrayEnd;
+            break;
+        case L',':
+            token.type = tokenArraySeparator;
+            break;
+        case L':':
+            token.type = tokenMemberSeparator;
+            break;
+        case L'"':
+            token.type = tokenString;
+            ok = false;
+            while (current_ != end_) {
+                const wchar_t s = *current_++;
+                if (s == L'\\') {
+                    if (current_ != end_)
+                        ++current_;
+                } else if (s == L'"') {
+                    ok = true;
+                    break;
+                }
+            }
+            break;
+        case L'/':
+            token.type = tokenComment;
+            ok = readComment();
+            break;
+        case L'-':
+        case L'0':
+        case L'1':
+        case L'2':
+        case L'3':
+        case L'4':
+        case L'5':
+        case L'6':
+        case L'7':
+        case L'8':
+        case L'9':
+            token.type = tokenNumber;
+            while (current_ != end_ && isDigit(*current_))
+                ++current_;
+            if (current_ != end_ && *current_ == L'.') {
+                ++current_;
+                while (current_ != end_ && isDigit(*current_))
+                    ++current_;
+            }
+            if (current_ != end_ && (*current_ == L'e' || *current_ == L'E')) {
+                ++current_;
+                if (current_ != end_ && (*current_ == L'+' || *current_ == L'-'))
+                    ++current_;
+                while (current_ != end_ && isDigit(*current_))
+                    ++current_;
+            }
+            break;
+        case L't':
+            token.type = tokenTrue;
+            ok = match(L"rue", 3);
+            break;
+        case L'f':
+            token.type = tokenFalse;
+            ok = match(L"alse", 4);
+            break;
+        case L'n':
+            token.type = tokenNull;
+            ok = match(L"ull", 3);
+            break;
+        default:
+            ok = false;
+            break;
+    }
+    if (!ok)
+        token.type = tokenError;
+    token.end = current_;
+    return ok;
+}
+
+bool Reader::readTokenSkippingComments(Token& token) {
+    bool ok = readToken(token);
+    while (ok && token.type == tokenComment)
+        ok = readToken(token);
+    return ok;
+}
+
+bool Reader::readComment() {
+    const wchar_t* commentBegin = current_ - 1;
+    if (current_ == end_)
+        return false;
+    const wchar_t kind = *current_++;
+    if (kind == L'*') {
+        bool closed = false;
+        while (end_ - current_ >= 2) {
+            if (current_[0] == L'*' && current_[1] == L'/') {
+                current_ += 2;
+                closed = true;
+                break;
+            }
+            ++current_;
+        }
+        if (!closed) {
+            current_ = end_;
+            return false;
+        }
+    } else if (kind == L'/') {
+        while (current_ != end_) {
+            const wchar_t c = *current_++;
+            if (c == L'\n')
+                break;
+            if (c == L'\r') {
+                if (current_ != end_ && *current_ == L'\n')
+                    ++current_;
+                break;
+            }
+        }
+    } else {
+        return false;
+    }
+    if (collectComments_) {
+        CommentPlace placement = commentBefore;
+        if (lastValueEnd_ != nullptr && lastValue_ != nullptr &&
+            !containsNewLine(lastValueEnd_, commentBegin) &&
+            (kind != L'*' || !containsNewLine(commentBegin, current_)))
+            placement = commentSameLine;
+        addComment(commentBegin, current_, placement);
+    }
+    return true;
+}
+
+void Reader::addComment(const wchar_t* begin, const wchar_t* end, CommentPlace placement) {
+    std::wstring normalized;
+    normalized.reserve(static_cast<std::size_t>(end - begin));
+    for (const wchar_t* p = begin; p != end; ++p) {
+        if (*p == L'\r') {
+            if (p + 1 != end && p[1] == L'\n')
+                ++p;
+            normalized += L'\n';
+        } else {
+            normalized += *p;
+        }
+    }
+    if (placement == commentSameLine)
+        lastValue_->setComment(normalized, commentSameLine);
+    else
+        commentsBefore_ += normalized;
+}
+
+bool Reader::addError(const std::wstring& message, const Token& token, const wchar_t* extra) {
+    ErrorInfo info;
+    info.tokenType = token.type;
+    info.tokenStart = token.start - begin_;
+    info.tokenEnd = token.end - begin_;
+    info.message = message;
+    info.extra = extra ? extra - begin_ : -1;
+    errors_.push_back(std::move(info));
+    return false;
+}
+
+bool Reader::recoverFromError(TokenType skipUntil) {
+    const std::size_t errorCount = errors_.size();
+    Token skip;
+    for (;;) {
+        readToken(skip);
+        if (skip.type == skipUntil || skip.type == tokenEndOfStream)
+            break;
+    }
+    errors_.resize(errorCount);
+    return false;
+}
+
+bool Reader::addErrorAndRecover(const std::wstring& message, const Token& token, TokenType skipUntil) {
+    addError(message, token);
+    return recoverFromError(skipUntil);
+}
+
+void Reader::setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const {
+    value.setOffsetStart(start - begin_);
+    value.setOffsetLimit(end - begin_);
+}
+
+}  // namespace Json

@@ -1,0 +1,99 @@
+// Json::Reader: wide JSON text (RFC 8259 with comments) into a Json::Value, with error records.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "OlvexUtility/Api.h"
+#include "framework/json/Value.h"
+
+namespace Json {
+
+// Made for one parse (or several: each starts from scratch) by one thread. Syntax errors are recorded
+// and make parse return false; nesting deeper than 1000 values throws RuntimeError
+// "Exceeded stackLimit in readValue().". A failed parse leaves in the root what was read up to the error.
+class OLVEX_API Reader {
+public:
+    enum TokenType {
+        tokenEndOfStream = 0,
+        tokenObjectBegin,
+        tokenObjectEnd,
+        tokenArrayBegin,
+        tokenArrayEnd,
+        tokenString,
+        tokenNumber,
+        tokenTrue,
+        tokenFalse,
+        tokenNull,
+        tokenArraySeparator,
+        tokenMemberSeparator,
+        tokenComment,
+        tokenError,
+    };
+
+    struct Token {
+        TokenType type = tokenEndOfStream;
+        const wchar_t* start = nullptr;
+        const wchar_t* end = nullptr;
+    };
+
+    // One recorded error: the token it concerns (offsets from the start of the text), the message, and
+    // where it was found (-1 when that is the token itself).
+    struct ErrorInfo {
+        TokenType tokenType = tokenError;
+        std::ptrdiff_t tokenStart = 0;
+        std::ptrdiff_t tokenEnd = 0;
+        std::wstring message;
+        std::ptrdiff_t extra = -1;
+    };
+
+    Reader() = default;
+
+    // Reads one document from [begin, end). The comment flag has no effect: comments are always kept.
+    bool parse(const wchar_t* begin, const wchar_t* end, Value& root, bool collectComments = true);
+    // Reads the stream up to its end or its first U+FFFF character, then parses that text.
+    bool parse(std::wistream& in, Value& root, bool collectComments = true);
+
+    // The errors of the last parse, in the order they were found.
+    const std::vector<ErrorInfo>& errors() const { return errors_; }
+
+private:
+    bool readValue(Value& current);
+    bool readObject(Value& current, const Token& open);
+    bool readArray(Value& current, const Token& open);
+    bool decodeNumber(const Token& token, Value& current);
+    bool decodeDouble(const Token& token, Value& current);
+    bool decodeString(const Token& token, const wchar_t*& text, std::size_t& length);
+    bool decodeUnicodeCodePoint(const Token& token, const wchar_t*& current, const wchar_t* end,
+                                unsigned& unicode);
+    bool decodeUnicodeEscapeSequence(const Token& token, const wchar_t*& current, const wchar_t* end,
+                                     unsigned& unicode);
+    bool readToken(Token& token);
+    bool readTokenSkippingComments(Token& token);
+    void skipSpaces();
+    bool readComment();
+    void addComment(const wchar_t* begin, const wchar_t* end, CommentPlace placement);
+    bool addError(const std::wstring& message, const Token& token, const wchar_t* extra = nullptr);
+    bool recoverFromError(TokenType skipUntil);
+    bool addErrorAndRecover(const std::wstring& message, const Token& token, TokenType skipUntil);
+    void setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const;
+
+    std::vector<ErrorInfo> errors_;
+    std::wstring document_;
+    const wchar_t* begin_ = nullptr;
+    const wchar_t* end_ = nullptr;
+    const wchar_t* current_ = nullptr;
+    const wchar_t* lastValueEnd_ = nullptr;
+    Value* lastValue_ = nullptr;
+    std::wstring commentsBefore_;
+    // Options, fixed: comments allowed, no strict root, no dropped null placeholders, no numeric names.
+    bool allowComments_ = true;
+    bool collectComments_ = true;
+    int depth_ = 0;
+    // Scratch text for strings with escapes, kept between strings to save allocations.
+    std::wstring scratch_;
+};
+
+}  // namespace Json

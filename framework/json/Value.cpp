@@ -1,0 +1,1192 @@
+// Json::Value: construction, conversions, element and member access, comments, ordering; the storage of
+// strings, objects and arrays; the library's exceptions.
+#include "framework/json/Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "framework/json/MemberMap.h"
+
+namespace Json {
+
+// ---- Exceptions --------------------------------------------------------------------------------------
+
+namespace {
+
+// The messages are ASCII, which reads the same in every code page the system uses; anything else
+// (only possible in a caller's own message) is shown as '?'.
+std::string narrowMessage(const std::wstring& message) {
+    std::string out;
+    out.reserve(message.size());
+    for (wchar_t c : message)
+        out.push_back(static_cast<std::uint32_t>(c) < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+}  // namespace
+
+Exception::Exception(std::wstring message) : message_(std::move(message)), narrow_(narrowMessage(message_)) {}
+Exception::~Exception() noexcept = default;
+const char* Exception::what() const noexcept {
+    return narrow_.c_str();
+}
+
+void throwRuntimeError(const std::wstring& message) {
+    throw RuntimeError(message);
+}
+void throwLogicError(const std::wstring& message) {
+    throw LogicError(message);
+}
+
+// ---- Storage -----------------------------------------------------------------------------------------
+
+namespace detail {
+
+StringRep* makeString(const wchar_t* text, std::size_t length) {
+    if (const wchar_t* nul = std::wmemchr(text, L'\0', length))
+        length = static_cast<std::size_t>(nul - text);
+    if (length > 2147483642u)
+        throwLogicError(L"in Json::Value::duplicateAndPrefixStringValue(): length too big for prefixing");
+    auto* rep = static_cast<StringRep*>(std::malloc(sizeof(StringRep) + (length + 1) * sizeof(wchar_t)));
+    if (rep == nullptr)
+        throwRuntimeError(
+            L"in Json::Value::duplicateAndPrefixStringValue(): Failed to allocate string value buffer");
+    rep->length = static_cast<std::uint32_t>(length);
+    std::wmemcpy(rep->text(), text, length);
+    rep->text()[length] = L'\0';
+    return rep;
+}
+
+ObjectNode* ObjectNode::create(const wchar_t* name, std::uint32_t length) {
+    void* memory = ::operator new(sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t));
+    auto* node = new (memory) ObjectNode();
+    node->length = length;
+    if (length)
+        std::wmemcpy(node->name(), name, length);
+    node->name()[length] = L'\0';
+    return node;
+}
+
+void ObjectNode::destroy(ObjectNode* node) noexcept {
+    node->~ObjectNode();
+    ::operator delete(node);
+}
+
+ObjectMap::~ObjectMap() {
+    for (ObjectNode* node : nodes)
+        ObjectNode::destroy(node);
+}
+
+Value& ObjectMap::resolve(const wchar_t* key, std::uint32_t length) {
+    std::size_t i;
+    // Members mostly arrive in key order (every stored document is written that way).
+    if (nodes.empty() || compareKeys(nodes.back()->name(), nodes.back()->length, key, length) < 0) {
+        i = nodes.size();
+    } else {
+        i = lowerBound(key, length);
+        if (i < nodes.size() && nodes[i]->length == length &&
+            std::wmemcmp(nodes[i]->name(), key, length) == 0)
+            return nodes[i]->value;
+    }
+    ObjectNode* node = ObjectNode::create(key, length);
+    try {
+        nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i), node);
+    } catch (...) {
+        ObjectNode::destroy(node);
+        throw;
+    }
+    return node->value;
+}
+
+void ObjectMap::clear() noexcept {
+    for (ObjectNode* node : nodes)
+        ObjectNode::destroy(node);
+    nodes.clear();
+}
+
+namespace {
+struct TreeDeleter {
+    void operator()(MapBase* map) const noexcept { destroyTree(map); }
+};
+}  // namespace
+
+ObjectMap* ObjectMap::clone() const {
+    std::unique_ptr<ObjectMap, TreeDeleter> copy(new ObjectMap());
+    copy->nodes.reserve(nodes.size());
+    for (const ObjectNode* node : nodes) {
+        ObjectNode* fresh = ObjectNode::create(node->name(), node->length);
+        copy->nodes.push_back(fresh);
+        fresh->value = node->value;
+    }
+    return copy.release();
+}
+
+ArrayMap::ArrayMap() : MapBase(arrayValue) {
+    for (Value& v : inlineSlots)
+        v.absent_ = 1;
+}
+
+ArrayMap::~ArrayMap() {
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        const std::size_t n = std::size_t(4) << (k + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            chunks[k][i].~Value();
+        ::operator delete(chunks[k]);
+    }
+    for (FarNode* node : far)
+        delete node;
+}
+
+void ArrayMap::addChunk() {
+    const std::size_t n = std::size_t(4) << (chunks.size() + 1);
+    chunks.reserve(chunks.size() + 1);
+    auto* chunk = static_cast<Value*>(::operator new(n * sizeof(Value)));
+    for (std::size_t i = 0; i < n; ++i) {
+        new (chunk + i) Value();
+        chunk[i].absent_ = 1;
+    }
+    chunks.push_back(chunk);
+    capacity += n;
+}
+
+bool ArrayMap::growTo(std::uint64_t i) {
+    // Dense slots only grow near what is filled; an element far out is held on its own, so that writing
+    // element 4000000000 doesn't allocate every slot before it.
+    if (i >= 2 * capacity + 64)
+        return false;
+    std::uint64_t c = capacity;
+    for (std::size_t k = chunks.size() + 1; c <= i; ++k)
+        c += std::uint64_t(4) << k;
+    if (c > kMaxDense || (!far.empty() && c > far.front()->index))
+        return false;
+    while (capacity <= i)
+        addChunk();
+    return true;
+}
+
+void ArrayMap::reserve(std::uint64_t n) {
+    while (capacity < n && far.empty() && capacity + (std::uint64_t(4) << (chunks.size() + 1)) <= kMaxDense)
+        addChunk();
+}
+
+const Value* ArrayMap::get(ArrayIndex i) const {
+    if (i < capacity) {
+        const Value* s = slot(i);
+        return s->absent_ ? nullptr : s;
+    }
+    auto it = std::lower_bound(far.begin(), far.end(), i,
+                               [](const FarNode* n, ArrayIndex x) { return n->index < x; });
+    return it != far.end() && (*it)->index == i ? &(*it)->value : nullptr;
+}
+
+Value& ArrayMap::resolve(ArrayIndex i) {
+    if (i < capacity || growTo(i)) {
+        Value* s = slot(i);
+        if (s->absent_) {
+            s->absent_ = 0;
+            ++count;
+            if (i >= size)
+                size = std::uint64_t(i) + 1;
+        }
+        return *s;
+    }
+    auto it = std::lower_bound(far.begin(), far.end(), i,
+                               [](const FarNode* n, ArrayIndex x) { return n->index < x; });
+    if (it != far.end() && (*it)->index == i)
+        return (*it)->value;
+    auto node = std::make_unique<FarNode>();
+    node->index = i;
+    far.insert(it, node.get());
+    ++count;
+    if (i >= size)
+        size = std::uint64_t(i) + 1;
+    return node.release()->value;
+}
+
+void ArrayMap::erase(ArrayIndex i) noexcept {
+    if (i < capacity) {
+        Value* s = slot(i);
+        if (s->absent_)
+            return;
+        Value gone;
+        s->swap(gone);
+        s->absent_ = 1;
+    } else {
+        auto it = std::lower_bound(far.begin(), far.end(), i,
+                                   [](const FarNode* n, ArrayIndex x) { return n->index < x; });
+        if (it == far.end() || (*it)->index != i)
+            return;
+        delete *it;
+        far.erase(it);
+    }
+    --count;
+    if (std::uint64_t(i) + 1 == size)
+        recomputeSize();
+}
+
+void ArrayMap::recomputeSize() noexcept {
+    if (!far.empty()) {
+        size = std::uint64_t(far.back()->index) + 1;
+        return;
+    }
+    std::uint64_t i = std::min(size, capacity);
+    while (i > 0 && slot(i - 1)->absent_)
+        --i;
+    size = i;
+}
+
+std::uint64_t ArrayMap::skipAbsent(std::uint64_t pos) const {
+    while (pos < capacity) {
+        if (pos >= size)
+            return capacity;
+        if (!slot(pos)->absent_)
+            break;
+        ++pos;
+    }
+    return pos;
+}
+
+void ArrayMap::clear() noexcept {
+    const std::uint64_t end = std::min(size, capacity);
+    for (std::uint64_t i = 0; i < end; ++i) {
+        Value* s = slot(i);
+        if (!s->absent_) {
+            Value gone;
+            s->swap(gone);
+            s->absent_ = 1;
+        }
+    }
+    for (FarNode* node : far)
+        delete node;
+    far.clear();
+    size = 0;
+    count = 0;
+}
+
+ArrayMap* ArrayMap::clone() const {
+    std::unique_ptr<ArrayMap, TreeDeleter> copy(new ArrayMap());
+    copy->reserve(std::min(size, capacity));
+    const std::uint64_t end = std::min(size, capacity);
+    for (std::uint64_t i = 0; i < end; ++i) {
+        const Value* s = slot(i);
+        if (!s->absent_)
+            copy->resolve(static_cast<ArrayIndex>(i)) = *s;
+    }
+    for (const FarNode* node : far)
+        copy->resolve(node->index) = node->value;
+    return copy.release();
+}
+
+void destroyTree(MapBase* root) noexcept {
+    root->nextToFree = nullptr;
+    MapBase* list = root;
+    auto detach = [&list](Value& v) {
+        if (v.kind_ == arrayValue || v.kind_ == objectValue) {
+            MapBase* child = v.payload_.map_;
+            child->nextToFree = list;
+            list = child;
+            v.kind_ = nullValue;
+        }
+    };
+    while (list != nullptr) {
+        MapBase* map = list;
+        list = map->nextToFree;
+        if (map->kind == objectValue) {
+            auto* object = static_cast<ObjectMap*>(map);
+            for (ObjectNode* node : object->nodes)
+                detach(node->value);
+            delete object;
+        } else {
+            auto* array = static_cast<ArrayMap*>(map);
+            const std::uint64_t end = std::min(array->size, array->capacity);
+            for (std::uint64_t i = 0; i < end; ++i)
+                detach(*array->slot(i));
+            for (FarNode* node : array->far)
+                detach(node->value);
+            delete array;
+        }
+    }
+}
+
+int formatInt(LargestInt value, wchar_t* out) {
+    if (value < 0) {
+        out[0] = L'-';
+        return 1 + formatUInt(~static_cast<LargestUInt>(value) + 1, out + 1);
+    }
+    return formatUInt(static_cast<LargestUInt>(value), out);
+}
+
+int formatUInt(LargestUInt value, wchar_t* out) {
+    wchar_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    return n;
+}
+
+int formatReal(double value, wchar_t* out) {
+    char buffer[40];
+    int n;
+    if (value == 0.0 && std::signbit(value)) {
+        std::memcpy(buffer, "-0.0", 4);
+        n = 4;
+    } else {
+        // As "%.17g" in the classic locale.
+        auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 17);
+        n = static_cast<int>(result.ptr - buffer);
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = buffer[i] == ',' ? L'.' : static_cast<wchar_t>(buffer[i]);
+    return n;
+}
+
+}  // namespace detail
+
+using detail::ArrayMap;
+using detail::MapBase;
+using detail::ObjectMap;
+using detail::ObjectNode;
+using detail::StringRep;
+
+namespace {
+
+wchar_t* duplicateComment(const wchar_t* text, std::size_t length) {
+    auto* copy = static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
+    if (copy == nullptr)
+        throwRuntimeError(L"in Json::Value::duplicateStringValue(): Failed to allocate string value buffer");
+    std::wmemcpy(copy, text, length);
+    copy[length] = L'\0';
+    return copy;
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------------------
+
+constinit const Value Value::null{Value::NullTag{}};
+
+Value::Value(ValueType kind) : kind_(kind) {
+    switch (kind) {
+        case intValue:
+        case uintValue:
+            payload_.uint_ = 0;
+            break;
+        case realValue:
+            payload_.real_ = 0.0;
+            break;
+        case stringValue:
+            payload_.string_ = nullptr;
+            break;
+        case booleanValue:
+            payload_.bool_ = false;
+            break;
+        case arrayValue:
+            payload_.map_ = new ArrayMap();
+            break;
+        case objectValue:
+            payload_.map_ = new ObjectMap();
+            break;
+        default:
+            kind_ = nullValue;
+            payload_.uint_ = 0;
+            break;
+    }
+}
+
+Value::Value(const wchar_t* text) : kind_(stringValue) {
+    if (text == nullptr) {
+        payload_.string_ = nullptr;
+        return;
+    }
+    payload_.string_ = detail::makeString(text, std::wcslen(text));
+    allocated_ = 1;
+}
+
+Value::Value(const std::wstring& text) : kind_(stringValue) {
+    payload_.string_ = detail::makeString(text.data(), text.size());
+    allocated_ = 1;
+}
+
+Value::Value(const Value& other) : kind_(nullValue), start_(other.start_), limit_(other.limit_) {
+    payload_.uint_ = 0;
+    copyPayload(other);
+    if (other.comments_ != nullptr) {
+        try {
+            comments_ = new CommentSlot[numberOfCommentPlacement];
+            for (int i = 0; i < numberOfCommentPlacement; ++i) {
+                if (other.comments_[i].text != nullptr)
+                    comments_[i].text =
+                        duplicateComment(other.comments_[i].text, std::wcslen(other.comments_[i].text));
+            }
+        } catch (...) {
+            releaseComments();
+            releasePayload();
+            throw;
+        }
+    }
+}
+
+Value::Value(Value&& other) noexcept
+    : payload_(other.payload_),
+      kind_(other.kind_),
+      allocated_(other.allocated_),
+      comments_(other.comments_),
+      start_(other.start_),
+      limit_(other.limit_) {
+    other.kind_ = nullValue;
+    other.allocated_ = 0;
+    other.payload_.uint_ = 0;
+    other.comments_ = nullptr;
+    other.start_ = 0;
+    other.limit_ = 0;
+}
+
+Value::~Value() {
+    releasePayload();
+    releaseComments();
+}
+
+void Value::copyPayload(const Value& other) {
+    switch (other.kind_) {
+        case stringValue:
+            if (other.allocated_ && other.payload_.string_ != nullptr) {
+                payload_.string_ =
+                    detail::makeString(other.payload_.string_->text(), other.payload_.string_->length);
+                allocated_ = 1;
+            } else {
+                payload_.string_ = other.payload_.string_;
+                allocated_ = 0;
+            }
+            break;
+        case arrayValue:
+            payload_.map_ = static_cast<const ArrayMap*>(other.payload_.map_)->clone();
+            break;
+        case objectValue:
+            payload_.map_ = static_cast<const ObjectMap*>(other.payload_.map_)->clone();
+            break;
+        default:
+            payload_ = other.payload_;
+            break;
+    }
+    kind_ = other.kind_;
+}
+
+void Value::releasePayload() noexcept {
+    switch (kind_) {
+        case stringValue:
+            if (allocated_ && payload_.string_ != nullptr)
+                detail::freeString(payload_.string_);
+            break;
+        case arrayValue:
+        case objectValue:
+            detail::destroyTree(payload_.map_);
+            break;
+        default:
+            break;
+    }
+}
+
+void Value::releaseComments() noexcept {
+    if (comments_ == nullptr)
+        return;
+    for (int i = 0; i < numberOfCommentPlacement; ++i)
+        std::free(comments_[i].text);
+    delete[] comments_;
+    comments_ = nullptr;
+}
+
+void Value::swap(Value& other) noexcept {
+    swapContent(other);
+    std::swap(comments_, other.comments_);
+    std::swap(start_, other.start_);
+    std::swap(limit_, other.limit_);
+}
+
+void Value::swapContent(Value& other) noexcept {
+    std::swap(payload_, other.payload_);
+    std::swap(kind_, other.kind_);
+    const unsigned char allocated = allocated_;
+    allocated_ = other.allocated_;
+    other.allocated_ = allocated;
+}
+
+ObjectMap& Value::objectMap() const {
+    return *static_cast<ObjectMap*>(payload_.map_);
+}
+ArrayMap& Value::arrayMap() const {
+    return *static_cast<ArrayMap*>(payload_.map_);
+}
+
+const wchar_t* Value::stringText(std::uint32_t* length) const {
+    if (payload_.string_ == nullptr) {
+        *length = 0;
+        return nullptr;
+    }
+    *length = payload_.string_->length;
+    return payload_.string_->text();
+}
+
+// ---- Kind tests and conversions ----------------------------------------------------------------------
+
+namespace {
+
+constexpr double kTwo63 = 9223372036854775808.0;
+constexpr double kTwo64 = 18446744073709551616.0;
+
+bool isIntegralReal(double d) {
+    double integral;
+    return std::modf(d, &integral) == 0.0;
+}
+
+}  // namespace
+
+bool Value::isInt() const {
+    switch (kind_) {
+        case intValue:
+            return payload_.int_ >= std::numeric_limits<Int>::min() &&
+                   payload_.int_ <= std::numeric_limits<Int>::max();
+        case uintValue:
+            return payload_.uint_ <= UInt64(std::numeric_limits<Int>::max());
+        case realValue:
+            return payload_.real_ >= -2147483648.0 && payload_.real_ <= 2147483647.0 &&
+                   isIntegralReal(payload_.real_);
+        default:
+            return false;
+    }
+}
+
+bool Value::isUInt() const {
+    switch (kind_) {
+        case intValue:
+            return payload_.int_ >= 0 && payload_.int_ <= Int64(std::numeric_limits<UInt>::max());
+        case uintValue:
+            return payload_.uint_ <= std::numeric_limits<UInt>::max();
+        case realValue:
+            return payload_.real_ >= 0.0 && payload_.real_ <= 4294967295.0 && isIntegralReal(payload_.real_);
+        default:
+            return false;
+    }
+}
+
+bool Value::isInt64() const {
+    switch (kind_) {
+        case intValue:
+            return true;
+        case uintValue:
+            return payload_.uint_ <= UInt64(std::numeric_limits<Int64>::max());
+        case realValue:
+            return payload_.real_ >= -kTwo63 && payload_.real_ < kTwo63 && isIntegralReal(payload_.real_);
+        default:
+            return false;
+    }
+}
+
+bool Value::isUInt64() const {
+    switch (kind_) {
+        case intValue:
+            return payload_.int_ >= 0;
+        case uintValue:
+            return true;
+        case realValue:
+            return payload_.real_ >= 0.0 && payload_.real_ < kTwo64 && isIntegralReal(payload_.real_);
+        default:
+            return false;
+    }
+}
+
+bool Value::isIntegral() const {
+    return isInt64() || isUInt64();
+}
+
+std::wstring Value::asString() const {
+    wchar_t buffer[40];
+    switch (kind_) {
+        case nullValue:
+            return std::wstring();
+        case intValue:
+            return std::wstring(buffer, detail::formatInt(payload_.int_, buffer));
+        case uintValue:
+            return std::wstring(buffer, detail::formatUInt(payload_.uint_, buffer));
+        case realValue:
+            if (std::isnan(payload_.real_))
+                return L"nan";
+            if (std::isinf(payload_.real_))
+                return payload_.real_ < 0 ? L"-inf" : L"inf";
+            return std::wstring(buffer, detail::formatReal(payload_.real_, buffer));
+        case stringValue: {
+            std::uint32_t length;
+            const wchar_t* text = stringText(&length);
+            return text ? std::wstring(text, length) : std::wstring();
+        }
+        case booleanValue:
+            return payload_.bool_ ? L"true" : L"false";
+        default:
+            throwLogicError(L"Type is not convertible to string");
+    }
+}
+
+Int Value::asInt() const {
+    switch (kind_) {
+        case nullValue:
+            return 0;
+        case intValue:
+            if (!isInt())
+                throwLogicError(L"LargestInt out of Int range");
+            return static_cast<Int>(payload_.int_);
+        case uintValue:
+            if (payload_.uint_ > UInt64(std::numeric_limits<Int>::max()))
+                throwLogicError(L"LargestUInt out of Int range");
+            return static_cast<Int>(payload_.uint_);
+        case realValue:
+            if (!(payload_.real_ >= -2147483648.0 && payload_.real_ <= 2147483647.0))
+                throwLogicError(L"double out of Int range");
+            return static_cast<Int>(payload_.real_);
+        case booleanValue:
+            return payload_.bool_ ? 1 : 0;
+        default:
+            throwLogicError(L"Value is not convertible to Int.");
+    }
+}
+
+Int64 Value::asInt64() const {
+    switch (kind_) {
+        case nullValue:
+            return 0;
+        case intValue:
+            return payload_.int_;
+        case uintValue:
+            if (payload_.uint_ > UInt64(std::numeric_limits<Int64>::max()))
+                throwLogicError(L"LargestUInt out of Int64 range");
+            return static_cast<Int64>(payload_.uint_);
+        case realValue:
+            if (!(payload_.real_ >= -kTwo63 && payload_.real_ < kTwo63))
+                throwLogicError(L"double out of Int64 range");
+            return static_cast<Int64>(payload_.real_);
+        case booleanValue:
+            return payload_.bool_ ? 1 : 0;
+        default:
+            throwLogicError(L"Value is not convertible to Int64.");
+    }
+}
+
+UInt64 Value::asUInt64() const {
+    switch (kind_) {
+        case nullValue:
+            return 0;
+        case intValue:
+            if (payload_.int_ < 0)
+                throwLogicError(L"LargestInt out of UInt64 range");
+            return static_cast<UInt64>(payload_.int_);
+        case uintValue:
+            return payload_.uint_;
+        case realValue:
+            if (!(payload_.real_ >= 0.0 && payload_.real_ < kTwo64))
+                throwLogicError(L"double out of UInt64 range");
+            return static_cast<UInt64>(payload_.real_);
+        case booleanValue:
+            return payload_.bool_ ? 1 : 0;
+        default:
+            throwLogicError(L"Value is not convertible to UInt64.");
+    }
+}
+
+double Value::asDouble() const {
+    switch (kind_) {
+        case nullValue:
+            return 0.0;
+        case intValue:
+            return static_cast<double>(payload_.int_);
+        case uintValue:
+            return static_cast<double>(payload_.uint_);
+        case realValue:
+            return payload_.real_;
+        case booleanValue:
+            return payload_.bool_ ? 1.0 : 0.0;
+        default:
+            throwLogicError(L"Value is not convertible to double.");
+    }
+}
+
+bool Value::asBool() const {
+    switch (kind_) {
+        case nullValue:
+            return false;
+        case intValue:
+            return payload_.int_ != 0;
+        case uintValue:
+            return payload_.uint_ != 0;
+        case realValue:
+            return payload_.real_ != 0.0;
+        case booleanValue:
+            return payload_.bool_;
+        default:
+            throwLogicError(L"Value is not convertible to bool.");
+    }
+}
+
+// ---- Elements and members ----------------------------------------------------------------------------
+
+ArrayIndex Value::size() const {
+    if (kind_ == arrayValue)
+        return static_cast<ArrayIndex>(arrayMap().size);
+    if (kind_ == objectValue)
+        return static_cast<ArrayIndex>(objectMap().nodes.size());
+    return 0;
+}
+
+bool Value::empty() const {
+    if (kind_ == nullValue)
+        return true;
+    if (kind_ == arrayValue)
+        return arrayMap().size == 0;
+    if (kind_ == objectValue)
+        return objectMap().nodes.empty();
+    return false;
+}
+
+void Value::clear() {
+    if (kind_ != nullValue && kind_ != arrayValue && kind_ != objectValue)
+        throwLogicError(L"in Json::Value::clear(): requires complex value");
+    start_ = 0;
+    limit_ = 0;
+    if (kind_ == arrayValue)
+        arrayMap().clear();
+    else if (kind_ == objectValue)
+        objectMap().clear();
+}
+
+Value& Value::operator[](ArrayIndex index) {
+    if (kind_ == nullValue) {
+        Value fresh(arrayValue);
+        swapContent(fresh);
+    } else if (kind_ != arrayValue) {
+        throwLogicError(L"in Json::Value::operator[](ArrayIndex): requires arrayValue");
+    }
+    return arrayMap().resolve(index);
+}
+
+Value& Value::operator[](int index) {
+    if (index < 0)
+        throwLogicError(L"in Json::Value::operator[](int index): index cannot be negative");
+    return (*this)[static_cast<ArrayIndex>(index)];
+}
+
+const Value& Value::operator[](ArrayIndex index) const {
+    if (kind_ == nullValue)
+        return null;
+    if (kind_ != arrayValue)
+        throwLogicError(L"in Json::Value::operator[](ArrayIndex)const: requires arrayValue");
+    const Value* found = arrayMap().get(index);
+    return found ? *found : null;
+}
+
+const Value& Value::operator[](int index) const {
+    if (index < 0)
+        throwLogicError(L"in Json::Value::operator[](int index) const: index cannot be negative");
+    return (*this)[static_cast<ArrayIndex>(index)];
+}
+
+Value& Value::operator[](const wchar_t* key) {
+    if (key == nullptr)
+        key = L"";
+    return resolveReference(key, key + std::wcslen(key));
+}
+
+Value& Value::operator[](const std::wstring& key) {
+    return resolveReference(key.data(), key.data() + key.size());
+}
+
+const Value& Value::operator[](const wchar_t* key) const {
+    if (key == nullptr)
+        key = L"";
+    const Value* found = find(key, key + std::wcslen(key));
+    return found ? *found : null;
+}
+
+const Value& Value::operator[](const std::wstring& key) const {
+    const Value* found = find(key.data(), key.data() + key.size());
+    return found ? *found : null;
+}
+
+Value& Value::resolveReference(const wchar_t* begin, const wchar_t* end) {
+    if (kind_ == nullValue) {
+        Value fresh(objectValue);
+        swapContent(fresh);
+    } else if (kind_ != objectValue) {
+        throwLogicError(L"in Json::Value::resolveReference(key, end): requires objectValue");
+    }
+    return objectMap().resolve(begin, static_cast<std::uint32_t>(end - begin));
+}
+
+const Value* Value::find(const wchar_t* begin, const wchar_t* end) const {
+    if (kind_ == nullValue)
+        return nullptr;
+    if (kind_ != objectValue)
+        throwLogicError(L"in Json::Value::find(key, end, found): requires objectValue or nullValue");
+    const ObjectNode* node = objectMap().find(begin, static_cast<std::uint32_t>(end - begin));
+    return node ? &node->value : nullptr;
+}
+
+Value Value::get(const wchar_t* key, const Value& defaultValue) const {
+    if (key == nullptr)
+        key = L"";
+    return get(key, key + std::wcslen(key), defaultValue);
+}
+
+Value Value::get(const std::wstring& key, const Value& defaultValue) const {
+    return get(key.data(), key.data() + key.size(), defaultValue);
+}
+
+Value Value::get(const wchar_t* begin, const wchar_t* end, const Value& defaultValue) const {
+    const Value* found = find(begin, end);
+    return found ? *found : defaultValue;
+}
+
+bool Value::isMember(const wchar_t* key) const {
+    if (key == nullptr)
+        key = L"";
+    return find(key, key + std::wcslen(key)) != nullptr;
+}
+
+bool Value::isMember(const std::wstring& key) const {
+    return find(key.data(), key.data() + key.size()) != nullptr;
+}
+
+bool Value::isMember(const wchar_t* begin, const wchar_t* end) const {
+    return find(begin, end) != nullptr;
+}
+
+Value& Value::append(const Value& value) {
+    // Copied first: the value may live inside this array.
+    Value copy(value);
+    return append(std::move(copy));
+}
+
+Value& Value::append(Value&& value) {
+    if (kind_ == nullValue) {
+        Value fresh(arrayValue);
+        swapContent(fresh);
+    } else if (kind_ != arrayValue) {
+        throwLogicError(L"in Json::Value::operator[](ArrayIndex): requires arrayValue");
+    }
+    Value& slot = arrayMap().resolve(static_cast<ArrayIndex>(arrayMap().size));
+    slot = std::move(value);
+    return slot;
+}
+
+bool Value::removeMember(const wchar_t* begin, const wchar_t* end, Value* removed) {
+    if (kind_ != objectValue)
+        return false;
+    ObjectMap& map = objectMap();
+    const auto length = static_cast<std::uint32_t>(end - begin);
+    const std::size_t i = map.lowerBound(begin, length);
+    if (i >= map.nodes.size() || map.nodes[i]->length != length ||
+        std::wmemcmp(map.nodes[i]->name(), begin, length) != 0)
+        return false;
+    ObjectNode* node = map.nodes[i];
+    if (removed != nullptr)
+        *removed = std::move(node->value);
+    map.nodes.erase(map.nodes.begin() + static_cast<std::ptrdiff_t>(i));
+    ObjectNode::destroy(node);
+    return true;
+}
+
+Value Value::removeMember(const wchar_t* key) {
+    if (key == nullptr)
+        key = L"";
+    return removeMember(std::wstring(key));
+}
+
+Value Value::removeMember(const std::wstring& key) {
+    if (kind_ == nullValue)
+        return Value();
+    if (kind_ != objectValue)
+        throwLogicError(L"in Json::Value::removeMember(): requires objectValue");
+    Value removed;
+    removeMember(key.data(), key.data() + key.size(), &removed);
+    return removed;
+}
+
+bool Value::removeIndex(ArrayIndex index, Value* removed) {
+    if (kind_ != arrayValue)
+        return false;
+    ArrayMap& map = arrayMap();
+    Value* element = const_cast<Value*>(map.get(index));
+    if (element == nullptr)
+        return false;
+    if (removed != nullptr)
+        *removed = std::move(*element);
+    const std::uint64_t oldSize = map.size;
+    for (std::uint64_t k = index; k + 1 < oldSize; ++k) {
+        Value* next = const_cast<Value*>(map.get(static_cast<ArrayIndex>(k + 1)));
+        if (next != nullptr)
+            map.resolve(static_cast<ArrayIndex>(k)) = std::move(*next);
+        else
+            map.erase(static_cast<ArrayIndex>(k));
+    }
+    map.erase(static_cast<ArrayIndex>(oldSize - 1));
+    return true;
+}
+
+Value::Members Value::getMemberNames() const {
+    if (kind_ == nullValue)
+        return Members();
+    if (kind_ != objectValue)
+        throwLogicError(L"in Json::Value::getMemberNames(), value must be objectValue");
+    Members names;
+    names.reserve(objectMap().nodes.size());
+    for (const ObjectNode* node : objectMap().nodes)
+        names.emplace_back(node->name(), node->length);
+    return names;
+}
+
+Value::iterator Value::begin() {
+    if (kind_ == objectValue)
+        return iterator(payload_.map_, objectValue, 0);
+    if (kind_ == arrayValue)
+        return iterator(payload_.map_, arrayValue, arrayMap().skipAbsent(0));
+    return iterator();
+}
+
+Value::iterator Value::end() {
+    if (kind_ == objectValue)
+        return iterator(payload_.map_, objectValue, objectMap().nodes.size());
+    if (kind_ == arrayValue)
+        return iterator(payload_.map_, arrayValue, arrayMap().capacity + arrayMap().far.size());
+    return iterator();
+}
+
+Value::const_iterator Value::begin() const {
+    return const_cast<Value*>(this)->begin();
+}
+Value::const_iterator Value::end() const {
+    return const_cast<Value*>(this)->end();
+}
+
+template <bool Const>
+typename ValueIteratorT<Const>::reference ValueIteratorT<Const>::operator*() const {
+    if (kind_ == objectValue)
+        return static_cast<ObjectMap*>(map_)->nodes[pos_]->value;
+    auto* array = static_cast<ArrayMap*>(map_);
+    if (pos_ < array->capacity)
+        return *array->slot(pos_);
+    return array->far[pos_ - array->capacity]->value;
+}
+
+template <bool Const>
+ValueIteratorT<Const>& ValueIteratorT<Const>::operator++() {
+    ++pos_;
+    if (kind_ == arrayValue)
+        pos_ = static_cast<ArrayMap*>(map_)->skipAbsent(pos_);
+    return *this;
+}
+
+template <bool Const>
+Value ValueIteratorT<Const>::key() const {
+    if (kind_ == objectValue) {
+        const ObjectNode* node = static_cast<ObjectMap*>(map_)->nodes[pos_];
+        return Value(std::wstring(node->name(), node->length));
+    }
+    return Value(index());
+}
+
+template <bool Const>
+ArrayIndex ValueIteratorT<Const>::index() const {
+    if (kind_ != arrayValue)
+        return static_cast<ArrayIndex>(-1);
+    auto* array = static_cast<ArrayMap*>(map_);
+    if (pos_ < array->capacity)
+        return static_cast<ArrayIndex>(pos_);
+    return array->far[pos_ - array->capacity]->index;
+}
+
+template <bool Const>
+std::wstring ValueIteratorT<Const>::name() const {
+    if (kind_ != objectValue)
+        return std::wstring();
+    const ObjectNode* node = static_cast<ObjectMap*>(map_)->nodes[pos_];
+    return std::wstring(node->name(), node->length);
+}
+
+template <bool Const>
+const wchar_t* ValueIteratorT<Const>::memberName(const wchar_t** end) const {
+    if (kind_ != objectValue) {
+        *end = nullptr;
+        return nullptr;
+    }
+    const ObjectNode* node = static_cast<ObjectMap*>(map_)->nodes[pos_];
+    *end = node->name() + node->length;
+    return node->name();
+}
+
+template class ValueIteratorT<true>;
+template class ValueIteratorT<false>;
+
+bool Value::getString(const wchar_t** begin, const wchar_t** end) const {
+    if (kind_ != stringValue || payload_.string_ == nullptr)
+        return false;
+    *begin = payload_.string_->text();
+    *end = *begin + payload_.string_->length;
+    return true;
+}
+
+// ---- Comments ----------------------------------------------------------------------------------------
+
+void Value::setComment(const wchar_t* text, std::size_t length, CommentPlace placement) {
+    if (placement < commentBefore || placement >= numberOfCommentPlacement)
+        throwLogicError(L"assert json failed");
+    if (comments_ == nullptr)
+        comments_ = new CommentSlot[numberOfCommentPlacement];
+    CommentSlot& slot = comments_[placement];
+    std::free(slot.text);
+    slot.text = nullptr;
+    if (text == nullptr)
+        throwLogicError(L"assert json failed");
+    if (length > 0 && text[0] != L'/')
+        throwLogicError(L"in Json::Value::setComment(): Comments must start with /");
+    if (length > 0 && text[length - 1] == L'\n')
+        --length;
+    if (length == 0)
+        return;
+    slot.text = duplicateComment(text, length);
+}
+
+void Value::setComment(const std::wstring& text, CommentPlace placement) {
+    setComment(text.data(), text.size(), placement);
+}
+
+bool Value::hasComment(CommentPlace placement) const {
+    return comments_ != nullptr && placement >= commentBefore && placement < numberOfCommentPlacement &&
+           comments_[placement].text != nullptr;
+}
+
+std::wstring Value::getComment(CommentPlace placement) const {
+    if (!hasComment(placement))
+        return std::wstring();
+    return std::wstring(comments_[placement].text);
+}
+
+// ---- Ordering ----------------------------------------------------------------------------------------
+
+namespace {
+
+int compareStrings(const Value& a, const Value& b) {
+    std::uint32_t la, lb;
+    const wchar_t* ta = detail::WriterAccess::text(a, &la);
+    const wchar_t* tb = detail::WriterAccess::text(b, &lb);
+    if (ta == nullptr || tb == nullptr)
+        return ta == tb ? 0 : (ta == nullptr ? -1 : 1);
+    return detail::compareKeys(ta, la, tb, lb);
+}
+
+}  // namespace
+
+bool Value::operator<(const Value& other) const {
+    if (kind_ != other.kind_)
+        return kind_ < other.kind_;
+    switch (kind_) {
+        case nullValue:
+            return false;
+        case intValue:
+            return payload_.int_ < other.payload_.int_;
+        case uintValue:
+            return payload_.uint_ < other.payload_.uint_;
+        case realValue:
+            return payload_.real_ < other.payload_.real_;
+        case booleanValue:
+            return payload_.bool_ < other.payload_.bool_;
+        case stringValue:
+            return compareStrings(*this, other) < 0;
+        case objectValue: {
+            const auto& a = objectMap().nodes;
+            const auto& b = other.objectMap().nodes;
+            if (a.size() != b.size())
+                return a.size() < b.size();
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                const int keys = detail::compareKeys(a[i]->name(), a[i]->length, b[i]->name(), b[i]->length);
+                if (keys != 0)
+                    return keys < 0;
+                if (a[i]->value < b[i]->value)
+                    return true;
+                if (b[i]->value < a[i]->value)
+                    return false;
+            }
+            return false;
+        }
+        default: {
+            const ArrayMap& a = arrayMap();
+            const ArrayMap& b = other.arrayMap();
+            if (a.count != b.count)
+                return a.count < b.count;
+            for (auto x = begin(), y = other.begin(), e = end(); x != e; ++x, ++y) {
+                if (x.index() != y.index())
+                    return x.index() < y.index();
+                if (*x < *y)
+                    return true;
+                if (*y < *x)
+                    return false;
+            }
+            return false;
+        }
+    }
+}
+
+int Value::compare(const Value& other) const {
+    if (*this < other)
+        return -1;
+    if (other < *this)
+        return 1;
+    return 0;
+}
+
+bool Value::operator==(const Value& other) const {
+    if (kind_ != other.kind_)
+        return false;
+    switch (kind_) {
+        case nullValue:
+            return true;
+        case intValue:
+        case uintValue:
+            return payload_.int_ == other.payload_.int_;
+        case realValue:
+            return payload_.real_ == other.payload_.real_;
+        case booleanValue:
+            return payload_.bool_ == other.payload_.bool_;
+        case stringValue:
+            return compareStrings(*this, other) == 0;
+        case objectValue: {
+            const auto& a = objectMap().nodes;
+            const auto& b = other.objectMap().nodes;
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (a[i]->length != b[i]->length ||
+                    std::wmemcmp(a[i]->name(), b[i]->name(), a[i]->length) != 0 ||
+                    !(a[i]->value == b[i]->value))
+                    return false;
+            }
+            return true;
+        }
+        default: {
+            if (arrayMap().count != other.arrayMap().count)
+                return false;
+            for (auto x = begin(), y = other.begin(), e = end(); x != e; ++x, ++y) {
+                if (x.index() != y.index() || !(*x == *y))
+                    return false;
+            }
+            return true;
+        }
+    }
+}
+
+}  // namespace Json
