@@ -1,0 +1,488 @@
+// The window registry, the per-thread message queues, cross-thread sends, timers and the pump.
+//
+// Lock order: the registry's mutex, then a queue's mutex; two queue mutexes are never held together. A
+// queue's mutex may be held while the message clock is read. No lock is held while a window procedure runs.
+#include "port/Window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Olvex::Port {
+namespace {
+
+struct Queue;
+
+// A message sent from another thread; it lives on the sender's stack until `done` is set.
+struct SentMessage {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::shared_ptr<Queue> sender;
+    LRESULT result = 0;  // guarded by sender->mutex
+    bool done = false;   // guarded by sender->mutex
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    std::uint64_t period;
+    std::uint64_t due;
+    std::uint64_t order;  // creation order, which decides between timers due at the same moment
+};
+
+struct Queue {
+    explicit Queue(ThreadId owner) : thread(owner) {}
+
+    const ThreadId thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    // All below guarded by mutex.
+    bool dead = false;  // its thread has ended
+    std::deque<MSG> posted;
+    std::deque<SentMessage*> incoming;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    std::uint64_t lastTimerOrder = 0;
+};
+
+struct WindowRecord {
+    HWND hwnd = nullptr;
+    std::shared_ptr<Queue> queue;
+    WindowProc proc;
+    std::atomic<void*> userData{nullptr};
+    bool destroying = false;  // used on the owner thread only
+};
+
+struct System {
+    std::mutex mutex;
+    std::uintptr_t lastHandle = 0;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<WindowRecord>> windows;
+    std::vector<Queue*> queues;  // every living queue, for clock changes
+
+    std::mutex clockMutex;
+    std::shared_ptr<MessageClock> clock;
+};
+
+System& Sys() {
+    static auto* system = new System;  // never destroyed: threads end after the static objects go
+    return *system;
+}
+
+std::uint64_t Now() {
+    std::shared_ptr<MessageClock> clock;
+    {
+        std::lock_guard<std::mutex> lock(Sys().clockMutex);
+        clock = Sys().clock;
+    }
+    if (clock)
+        return clock->NowMs();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::uintptr_t KeyOf(HWND hwnd) {
+    return reinterpret_cast<std::uintptr_t>(hwnd);
+}
+
+void Complete(SentMessage* sent, LRESULT result) {
+    std::shared_ptr<Queue> sender = sent->sender;
+    std::lock_guard<std::mutex> lock(sender->mutex);
+    sent->result = result;
+    sent->done = true;  // from here on `sent` may be gone
+    sender->wake.notify_all();
+}
+
+void CompleteAll(const std::vector<SentMessage*>& sent) {
+    for (SentMessage* message : sent)
+        Complete(message, 0);
+}
+
+void RetireQueue(const std::shared_ptr<Queue>& queue);
+
+// The thread's queue is made on first use and retired when the thread ends.
+struct QueueHolder {
+    std::shared_ptr<Queue> queue;
+    ~QueueHolder() {
+        if (queue)
+            RetireQueue(queue);
+    }
+};
+
+thread_local QueueHolder currentQueue;
+
+const std::shared_ptr<Queue>& CurrentQueue() {
+    if (!currentQueue.queue) {
+        auto queue = std::make_shared<Queue>(GetCurrentThreadId());
+        System& sys = Sys();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        sys.queues.push_back(queue.get());
+        currentQueue.queue = std::move(queue);
+    }
+    return currentQueue.queue;
+}
+
+Queue* CurrentQueueIfAny() {
+    return currentQueue.queue.get();
+}
+
+void RetireQueue(const std::shared_ptr<Queue>& queue) {
+    std::vector<std::shared_ptr<WindowRecord>> gone;
+    std::vector<SentMessage*> pending;
+    {
+        System& sys = Sys();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        for (auto it = sys.windows.begin(); it != sys.windows.end();) {
+            if (it->second->queue == queue) {
+                gone.push_back(std::move(it->second));
+                it = sys.windows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        sys.queues.erase(std::remove(sys.queues.begin(), sys.queues.end(), queue.get()), sys.queues.end());
+        std::lock_guard<std::mutex> queueLock(queue->mutex);
+        queue->dead = true;
+        pending.assign(queue->incoming.begin(), queue->incoming.end());
+        queue->incoming.clear();
+        queue->posted.clear();
+        queue->timers.clear();
+    }
+    CompleteAll(pending);
+    // `gone` releases the procedures here, outside the locks.
+}
+
+std::shared_ptr<WindowRecord> Lookup(HWND hwnd) {
+    System& sys = Sys();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    auto it = sys.windows.find(KeyOf(hwnd));
+    return it == sys.windows.end() ? nullptr : it->second;
+}
+
+// The record of a window owned by the calling thread, or null.
+std::shared_ptr<WindowRecord> LookupOwn(HWND hwnd) {
+    std::shared_ptr<WindowRecord> record = Lookup(hwnd);
+    if (!record || record->queue.get() != CurrentQueueIfAny())
+        return nullptr;
+    return record;
+}
+
+LRESULT Call(const std::shared_ptr<WindowRecord>& record, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (record->proc)
+        return record->proc(record->hwnd, message, wParam, lParam);
+    return DefWindowProcW(record->hwnd, message, wParam, lParam);
+}
+
+// Runs on the window's thread. The sender is released even when the procedure throws.
+void HandleSent(SentMessage* sent) {
+    struct Release {
+        SentMessage* sent;
+        LRESULT result = 0;
+        ~Release() { Complete(sent, result); }
+    } release{sent};
+    if (std::shared_ptr<WindowRecord> record = LookupOwn(sent->hwnd)) {
+        release.result = Call(record, sent->message, sent->wParam, sent->lParam);
+    }
+}
+
+// Drops everything the queue holds for the window and releases its waiting senders with 0.
+void RemoveWindow(const std::shared_ptr<WindowRecord>& record) {
+    std::vector<SentMessage*> pending;
+    {
+        System& sys = Sys();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto it = sys.windows.find(KeyOf(record->hwnd));
+        if (it != sys.windows.end() && it->second == record)
+            sys.windows.erase(it);
+        Queue& queue = *record->queue;
+        std::lock_guard<std::mutex> queueLock(queue.mutex);
+        std::erase_if(queue.posted, [&](const MSG& msg) { return msg.hwnd == record->hwnd; });
+        std::erase_if(queue.timers, [&](const Timer& timer) { return timer.hwnd == record->hwnd; });
+        for (auto in = queue.incoming.begin(); in != queue.incoming.end();) {
+            if ((*in)->hwnd == record->hwnd) {
+                pending.push_back(*in);
+                in = queue.incoming.erase(in);
+            } else {
+                ++in;
+            }
+        }
+    }
+    CompleteAll(pending);
+}
+
+struct Filter {
+    HWND hwnd;
+    UINT min;
+    UINT max;
+
+    bool Matches(HWND target, UINT message) const {
+        if (hwnd && target != hwnd)
+            return false;
+        return (min == 0 && max == 0) || (message >= min && message <= max);
+    }
+};
+
+bool FilterIsValid(HWND hwnd) {
+    return hwnd == nullptr || LookupOwn(hwnd) != nullptr;
+}
+
+// The retrieval order of the header: sent messages (handled here), posted messages, the quit request,
+// due timers. With `wait`, sleeps until one of them comes.
+bool Retrieve(Queue& queue, MSG* out, const Filter& filter, bool remove, bool wait) {
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    for (;;) {
+        if (!queue.incoming.empty()) {
+            SentMessage* sent = queue.incoming.front();
+            queue.incoming.pop_front();
+            lock.unlock();
+            HandleSent(sent);
+            lock.lock();
+            continue;
+        }
+        // Read under the queue's lock, so that a clock change notified meanwhile cannot be missed.
+        const std::uint64_t now = Now();
+        for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+            if (!filter.Matches(it->hwnd, it->message))
+                continue;
+            *out = *it;
+            if (remove)
+                queue.posted.erase(it);
+            return true;
+        }
+        if (queue.quit) {
+            *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, static_cast<DWORD>(now),
+                       {0, 0}};
+            if (remove)
+                queue.quit = false;
+            return true;
+        }
+        Timer* due = nullptr;
+        std::optional<std::uint64_t> next;
+        for (Timer& timer : queue.timers) {
+            if (!filter.Matches(timer.hwnd, WM_TIMER))
+                continue;
+            if (timer.due <= now) {
+                if (!due || timer.due < due->due || (timer.due == due->due && timer.order < due->order)) {
+                    due = &timer;
+                }
+            } else if (!next || timer.due < *next) {
+                next = timer.due;
+            }
+        }
+        if (due) {
+            *out = MSG{due->hwnd, WM_TIMER, due->id, 0, static_cast<DWORD>(now), {0, 0}};
+            if (remove)
+                due->due = now + due->period;
+            return true;
+        }
+        if (!wait)
+            return false;
+        if (next) {
+            queue.wake.wait_for(lock, std::chrono::milliseconds(*next - now));
+        } else {
+            queue.wake.wait(lock);
+        }
+    }
+}
+
+}  // namespace
+
+MessageClock::~MessageClock() = default;
+
+void SetMessageClock(std::shared_ptr<MessageClock> clock) {
+    {
+        std::lock_guard<std::mutex> lock(Sys().clockMutex);
+        Sys().clock = std::move(clock);
+    }
+    NotifyMessageClockChanged();
+}
+
+void NotifyMessageClockChanged() {
+    System& sys = Sys();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    for (Queue* queue : sys.queues) {
+        std::lock_guard<std::mutex> queueLock(queue->mutex);
+        queue->wake.notify_all();
+    }
+}
+
+HWND CreateHeadlessWindow(WindowProc proc, void* userData) {
+    auto record = std::make_shared<WindowRecord>();
+    record->queue = CurrentQueue();
+    record->proc = std::move(proc);
+    record->userData.store(userData);
+    System& sys = Sys();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    const std::uintptr_t key = ++sys.lastHandle;
+    record->hwnd = reinterpret_cast<HWND>(key);
+    sys.windows.emplace(key, record);
+    return record->hwnd;
+}
+
+bool IsWindow(HWND hwnd) {
+    return hwnd && Lookup(hwnd) != nullptr;
+}
+
+bool DestroyWindow(HWND hwnd) {
+    std::shared_ptr<WindowRecord> record = LookupOwn(hwnd);
+    if (!record || record->destroying)
+        return false;
+    record->destroying = true;
+    Call(record, WM_DESTROY, 0, 0);
+    RemoveWindow(record);
+    return true;
+}
+
+ThreadId GetWindowThreadId(HWND hwnd) {
+    std::shared_ptr<WindowRecord> record = Lookup(hwnd);
+    return record ? record->queue->thread : 0;
+}
+
+void* GetWindowUserData(HWND hwnd) {
+    std::shared_ptr<WindowRecord> record = Lookup(hwnd);
+    return record ? record->userData.load() : nullptr;
+}
+
+bool SetWindowUserData(HWND hwnd, void* userData) {
+    std::shared_ptr<WindowRecord> record = Lookup(hwnd);
+    if (!record)
+        return false;
+    record->userData.store(userData);
+    return true;
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    if (message == WM_CLOSE)
+        DestroyWindow(hwnd);
+    return 0;
+}
+
+bool PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const std::uint64_t now = Now();
+    System& sys = Sys();
+    // The registry stays locked until the message is queued, so a DestroyWindow cannot slip in between
+    // and leave a message behind for a window that is gone.
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    auto it = sys.windows.find(KeyOf(hwnd));
+    if (it == sys.windows.end())
+        return false;
+    Queue& queue = *it->second->queue;
+    std::lock_guard<std::mutex> queueLock(queue.mutex);
+    if (queue.dead)
+        return false;
+    queue.posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(now), {0, 0}});
+    queue.wake.notify_all();
+    return true;
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const std::shared_ptr<Queue>& self = CurrentQueue();
+    SentMessage sent{hwnd, message, wParam, lParam, self};
+    std::shared_ptr<WindowRecord> local;
+    {
+        System& sys = Sys();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto it = sys.windows.find(KeyOf(hwnd));
+        if (it == sys.windows.end())
+            return 0;
+        if (it->second->queue == self) {
+            local = it->second;
+        } else {
+            Queue& target = *it->second->queue;
+            std::lock_guard<std::mutex> targetLock(target.mutex);
+            if (target.dead)
+                return 0;
+            target.incoming.push_back(&sent);
+            target.wake.notify_all();
+        }
+    }
+    if (local)
+        return Call(local, message, wParam, lParam);
+
+    std::unique_lock<std::mutex> lock(self->mutex);
+    while (!sent.done) {
+        if (!self->incoming.empty()) {
+            SentMessage* in = self->incoming.front();
+            self->incoming.pop_front();
+            lock.unlock();
+            HandleSent(in);
+            lock.lock();
+            continue;
+        }
+        self->wake.wait(lock);
+    }
+    return sent.result;
+}
+
+void PostQuitMessage(int exitCode) {
+    Queue& queue = *CurrentQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.quit = true;
+    queue.quitCode = exitCode;
+    queue.wake.notify_all();
+}
+
+bool PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    if (!msg || !FilterIsValid(hwnd))
+        return false;
+    return Retrieve(*CurrentQueue(), msg, Filter{hwnd, filterMin, filterMax}, (removeFlags & PM_REMOVE) != 0,
+                    false);
+}
+
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+    if (!msg || !FilterIsValid(hwnd))
+        return -1;
+    Retrieve(*CurrentQueue(), msg, Filter{hwnd, filterMin, filterMax}, true, true);
+    return msg->message == WM_QUIT ? 0 : 1;
+}
+
+bool TranslateMessage(const MSG* /*msg*/) {
+    return false;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+    if (!msg || !msg->hwnd)
+        return 0;
+    std::shared_ptr<WindowRecord> record = LookupOwn(msg->hwnd);
+    if (!record)
+        return 0;
+    return Call(record, msg->message, msg->wParam, msg->lParam);
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs) {
+    if (id == 0 || !LookupOwn(hwnd))
+        return 0;
+    const std::uint64_t period = std::clamp<std::uint64_t>(elapseMs, 10, 0x7FFFFFFF);
+    Queue& queue = *CurrentQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    const std::uint64_t now = Now();
+    for (Timer& timer : queue.timers) {
+        if (timer.hwnd == hwnd && timer.id == id) {
+            timer.period = period;
+            timer.due = now + period;
+            return id;
+        }
+    }
+    queue.timers.push_back(Timer{hwnd, id, period, now + period, ++queue.lastTimerOrder});
+    return id;
+}
+
+bool KillTimer(HWND hwnd, UINT_PTR id) {
+    if (!LookupOwn(hwnd))
+        return false;
+    Queue& queue = *CurrentQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    return std::erase_if(queue.timers,
+                         [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; }) > 0;
+}
+
+}  // namespace Olvex::Port
