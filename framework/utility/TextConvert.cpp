@@ -8,6 +8,7 @@
 
 #include "OlvexUtility/StringUtil.h"
 #include "port/CodePage.h"
+#include "port/Thread.h"
 
 namespace Olvex::Utility {
 namespace {
@@ -314,19 +315,7 @@ bool CodePageToWide(const char* text, wchar_t* out, int size, unsigned codePage)
     return true;
 }
 
-std::string CutUtf8(const std::string& text, size_t maxBytes) {
-    if (text.size() <= maxBytes)
-        return text;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t end = 0;
-    while (end < text.size()) {
-        size_t used;
-        DecodeUtf8(bytes + end, text.size() - end, used);
-        if (end + used > maxBytes)
-            break;
-        end += used;
-    }
-    return text.substr(0, end);
-}
+// The port cuts thread names itself (it cannot depend on this library); one rule for both.
+std::string CutUtf8(const std::string& text, size_t maxBytes) { return Port::CutUtf8(text, maxBytes); }
 
 }  // namespace Olvex::Utility
