@@ -1,0 +1,158 @@
+// The service getters: one template for the three ways of caching, one line per service.
+#include "framework/kernel/ServiceGetters.h"
+
+#include <memory>
+
+#include "Olvex/Interface/ServiceIds.h"
+#include "OlvexUtility/StringUtil.h"
+#include "framework/kernel/Kernel.h"
+#include "framework/kernel/internal/HandleCache.h"
+
+namespace Olvex::Kernel {
+namespace {
+
+using Interface::APIMgrI;
+using Interface::KernelI;
+using Interface::ServiceInterfaceI;
+using Utility::Handle;
+
+enum class Caching {
+    kKernelGoverned,
+    kAfresh,
+    kOnceFound,
+    kOnceFoundWithoutKernel,  // the kernel is not tested; the registry is all it needs
+};
+
+template <class I>
+Handle<I> QueryService(APIMgrI& registry, const wchar_t* id) {
+    Handle<ServiceInterfaceI> service;
+    registry.QueryService(service, id, 1);
+    return Handle<I>(service);
+}
+
+template <class I, Caching kind>
+Handle<I> GetService(const wchar_t* id) {
+    if constexpr (kind == Caching::kOnceFound || kind == Caching::kOnceFoundWithoutKernel) {
+        internal::HandleCache<I>& cache = internal::CacheOf<I>();
+        if (Handle<I> held = cache.Get())
+            return held;
+        if constexpr (kind == Caching::kOnceFound) {
+            if (!GetKernel())
+                return {};
+        }
+        Handle<APIMgrI> registry = GetAPIMgr();
+        if (!registry)
+            return {};
+        Handle<I> found = QueryService<I>(*registry, id);
+        return found ? cache.Fill(found) : found;
+    } else {
+        Handle<KernelI> kernel = GetKernel();
+        Handle<APIMgrI> registry = GetAPIMgr();
+        if (!kernel || !registry)
+            return {};
+        if constexpr (kind == Caching::kAfresh) {
+            return QueryService<I>(*registry, id);
+        } else {
+            return internal::KernelGoverned<I>(*kernel, [&] { return QueryService<I>(*registry, id); });
+        }
+    }
+}
+
+}  // namespace
+
+using namespace Interface;
+using enum Caching;
+
+Handle<APIMgrI> GetAPIMgr() {
+    Handle<KernelI> kernel = GetKernel();
+    if (!kernel)
+        return {};
+    return internal::KernelGoverned<APIMgrI>(*kernel, [&] {
+        Handle<Utility::Shared> object;
+        kernel->QueryObject(object, kAPIMgrServiceId);
+        return Handle<APIMgrI>(object);
+    });
+}
+
+Handle<QXTEngineI> GetQXTEngineService() {
+    return GetService<QXTEngineI, kAfresh>(kQXTEngineServiceId);
+}
+Handle<QXTContractI> GetQXTContractService() {
+    return GetService<QXTContractI, kAfresh>(kQXTContractServiceId);
+}
+Handle<QXTFrameI> GetQXTFrameService() {
+    return GetService<QXTFrameI, kAfresh>(kQXTFrameServiceId);
+}
+Handle<UIFrameI> GetUIFrameService() {
+    return GetService<UIFrameI, kKernelGoverned>(kUIFrameServiceId);
+}
+Handle<ContentWindowSvcI> GetContentWindowSvc() {
+    return GetService<ContentWindowSvcI, kKernelGoverned>(kContentWindowSvcId);
+}
+Handle<LogServiceI> GetLogService() {
+    return GetService<LogServiceI, kKernelGoverned>(kLogServiceId);
+}
+Handle<QXTConfigI> GetQXTConfigService() {
+    return GetService<QXTConfigI, kKernelGoverned>(kQXTConfigServiceId);
+}
+Handle<EntityAccountMgrI> GetEntityAccountMgr() {
+    return GetService<EntityAccountMgrI, kKernelGoverned>(kEntityAccountMgrId);
+}
+Handle<VirtualAccountMgrI> GetVirtualAccountMgr() {
+    return GetService<VirtualAccountMgrI, kKernelGoverned>(kVirtualAccountMgrId);
+}
+Handle<InstructSvcI> GetInstructSvc() {
+    return GetService<InstructSvcI, kKernelGoverned>(kInstructSvcId);
+}
+Handle<BaseQuoteDataSvcI> GetBaseQuoteDataSvc() {
+    return GetService<BaseQuoteDataSvcI, kKernelGoverned>(kBaseQuoteDataSvcId);
+}
+Handle<OptionsDataSvcI> GetOptionsDataSvc() {
+    return GetService<OptionsDataSvcI, kKernelGoverned>(kOptionsDataSvcId);
+}
+Handle<UniversalServiceI> GetUniversalService() {
+    return GetService<UniversalServiceI, kOnceFound>(kUniversalServiceId);
+}
+Handle<DatabaseServiceI> GetDatabaseService() {
+    return GetService<DatabaseServiceI, kKernelGoverned>(kDatabaseServiceId);
+}
+Handle<UserMgrSvcI> GetUserMgrSvc() {
+    return GetService<UserMgrSvcI, kKernelGoverned>(kUserMgrSvcId);
+}
+Handle<UserBehaviorSvcI> GetUserBehaviorService() {
+    return GetService<UserBehaviorSvcI, kKernelGoverned>(kUserBehaviorServiceId);
+}
+Handle<CloudServiceI> GetCloudService() {
+    return GetService<CloudServiceI, kOnceFoundWithoutKernel>(kCloudServiceId);
+}
+Handle<TimeServiceI> GetTimeSvc() {
+    return GetService<TimeServiceI, kKernelGoverned>(kTimeSvcId);
+}
+Handle<SysMgrServiceI> GetSysMgrSvc() {
+    return GetService<SysMgrServiceI, kKernelGoverned>(kSysMgrSvcId);
+}
+Handle<GlobalOptionSvcI> GetGlobalOptionSvc() {
+    return GetService<GlobalOptionSvcI, kKernelGoverned>(kGlobalOptionSvcId);
+}
+Handle<SoundServiceI> GetSoundService() {
+    return GetService<SoundServiceI, kOnceFound>(kSoundServiceId);
+}
+Handle<ThemeSvcI> GetThemeSvc() {
+    return GetService<ThemeSvcI, kKernelGoverned>(kThemeSvcId);
+}
+
+bool GetThemeFont(LOGFONTW& font, const std::wstring& fontId) {
+    Handle<ThemeSvcI> theme = GetThemeSvc();
+    if (!theme)
+        return false;
+    std::shared_ptr<Utility::OptionMap> item;
+    theme->GetThemeItem(item, L"Font", fontId, Utility::OptionMap());
+    if (!item || item->empty())
+        return false;
+    LOGFONTW converted;
+    Utility::LogFontFromAttributes(*item, converted);
+    font = converted;
+    return true;
+}
+
+}  // namespace Olvex::Kernel
