@@ -201,7 +201,7 @@ public:
         }
         for (int i = 0; i < numberOfCommentPlacement; ++i) {
             if (to.comments_[i].text == nullptr)
-                std::swap(to.comments_[i].text, from.comments_[i].text);
+                std::swap(to.comments_[i], from.comments_[i]);
         }
     }
     static ArrayMap& makeArray(Value& v) {
@@ -221,8 +221,12 @@ public:
     static double realValue(const Value& v) { return v.payload_.real_; }
     static bool boolValue(const Value& v) { return v.payload_.bool_; }
     static bool hasAnyComment(const Value& v) { return v.comments_ != nullptr && anyComment(v); }
-    static const wchar_t* comment(const Value& v, CommentPlace p) {
-        return v.comments_ ? v.comments_[p].text : nullptr;
+    // The comment's text and length; null when the slot is empty.
+    static const wchar_t* comment(const Value& v, CommentPlace p, std::size_t* length) {
+        if (v.comments_ == nullptr || v.comments_[p].text == nullptr)
+            return nullptr;
+        *length = v.comments_[p].length;
+        return v.comments_[p].text;
     }
 
 private:

@@ -424,9 +424,10 @@ Value::Value(const Value& other) : kind_(nullValue), start_(other.start_), limit
         try {
             comments_ = new CommentSlot[numberOfCommentPlacement];
             for (int i = 0; i < numberOfCommentPlacement; ++i) {
-                if (other.comments_[i].text != nullptr)
-                    comments_[i].text =
-                        duplicateComment(other.comments_[i].text, std::wcslen(other.comments_[i].text));
+                if (other.comments_[i].text != nullptr) {
+                    comments_[i].text = duplicateComment(other.comments_[i].text, other.comments_[i].length);
+                    comments_[i].length = other.comments_[i].length;
+                }
             }
         } catch (...) {
             releaseComments();
@@ -1050,6 +1051,7 @@ void Value::setComment(const wchar_t* text, std::size_t length, CommentPlace pla
     CommentSlot& slot = comments_[placement];
     std::free(slot.text);
     slot.text = nullptr;
+    slot.length = 0;
     if (text == nullptr)
         throwLogicError(L"assert json failed");
     if (length > 0 && text[0] != L'/')
@@ -1059,6 +1061,7 @@ void Value::setComment(const wchar_t* text, std::size_t length, CommentPlace pla
     if (length == 0)
         return;
     slot.text = duplicateComment(text, length);
+    slot.length = length;
 }
 
 void Value::setComment(const std::wstring& text, CommentPlace placement) {
@@ -1073,7 +1076,7 @@ bool Value::hasComment(CommentPlace placement) const {
 std::wstring Value::getComment(CommentPlace placement) const {
     if (!hasComment(placement))
         return std::wstring();
-    return std::wstring(comments_[placement].text);
+    return std::wstring(comments_[placement].text, comments_[placement].length);
 }
 
 // ---- Ordering ----------------------------------------------------------------------------------------
@@ -1091,62 +1094,66 @@ int compareStrings(const Value& a, const Value& b) {
 
 }  // namespace
 
-bool Value::operator<(const Value& other) const {
+namespace {
+
+template <typename T>
+int threeWay(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
+// One pass that gives the order, so that comparing nested containers visits each pair once.
+int Value::compare(const Value& other) const {
     if (kind_ != other.kind_)
-        return kind_ < other.kind_;
+        return kind_ < other.kind_ ? -1 : 1;
     switch (kind_) {
         case nullValue:
-            return false;
+            return 0;
         case intValue:
-            return payload_.int_ < other.payload_.int_;
+            return threeWay(payload_.int_, other.payload_.int_);
         case uintValue:
-            return payload_.uint_ < other.payload_.uint_;
+            return threeWay(payload_.uint_, other.payload_.uint_);
         case realValue:
-            return payload_.real_ < other.payload_.real_;
+            return threeWay(payload_.real_, other.payload_.real_);
         case booleanValue:
-            return payload_.bool_ < other.payload_.bool_;
+            return threeWay(payload_.bool_, other.payload_.bool_);
         case stringValue:
-            return compareStrings(*this, other) < 0;
+            return compareStrings(*this, other);
         case objectValue: {
             const auto& a = objectMap().nodes;
             const auto& b = other.objectMap().nodes;
             if (a.size() != b.size())
-                return a.size() < b.size();
+                return a.size() < b.size() ? -1 : 1;
             for (std::size_t i = 0; i < a.size(); ++i) {
                 const int keys = detail::compareKeys(a[i]->name(), a[i]->length, b[i]->name(), b[i]->length);
                 if (keys != 0)
-                    return keys < 0;
-                if (a[i]->value < b[i]->value)
-                    return true;
-                if (b[i]->value < a[i]->value)
-                    return false;
+                    return keys;
+                const int values = a[i]->value.compare(b[i]->value);
+                if (values != 0)
+                    return values;
             }
-            return false;
+            return 0;
         }
         default: {
             const ArrayMap& a = arrayMap();
             const ArrayMap& b = other.arrayMap();
             if (a.count != b.count)
-                return a.count < b.count;
+                return a.count < b.count ? -1 : 1;
             for (auto x = begin(), y = other.begin(), e = end(); x != e; ++x, ++y) {
                 if (x.index() != y.index())
-                    return x.index() < y.index();
-                if (*x < *y)
-                    return true;
-                if (*y < *x)
-                    return false;
+                    return x.index() < y.index() ? -1 : 1;
+                const int values = (*x).compare(*y);
+                if (values != 0)
+                    return values;
             }
-            return false;
+            return 0;
         }
     }
 }
 
-int Value::compare(const Value& other) const {
-    if (*this < other)
-        return -1;
-    if (other < *this)
-        return 1;
-    return 0;
+bool Value::operator<(const Value& other) const {
+    return compare(other) < 0;
 }
 
 bool Value::operator==(const Value& other) const {

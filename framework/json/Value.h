@@ -153,9 +153,11 @@ public:
         std::uint32_t word_;
     };
 
-    // One comment text, owned; null when the slot is empty.
+    // One comment text, owned, with its length (a NUL inside is kept, so the text reads back);
+    // null when the slot is empty.
     struct CommentSlot {
         wchar_t* text = nullptr;
+        std::size_t length = 0;
     };
 
     using MemberMap = detail::MapBase;

@@ -328,28 +328,30 @@ void StyledWriter::unindent() {
 }
 
 void StyledWriter::writeCommentBeforeValue(const Value& root) {
-    const wchar_t* comment = WriterAccess::comment(root, commentBefore);
+    std::size_t length;
+    const wchar_t* comment = WriterAccess::comment(root, commentBefore, &length);
     if (comment == nullptr)
         return;
     document_ += L'\n';
     writeIndent();
-    for (const wchar_t* p = comment; *p != L'\0'; ++p) {
-        document_ += *p;
+    for (std::size_t i = 0; i < length; ++i) {
+        document_ += comment[i];
         // Each further line of the comment keeps the indentation.
-        if (*p == L'\n' && p[1] == L'/')
+        if (comment[i] == L'\n' && i + 1 < length && comment[i + 1] == L'/')
             writeIndent();
     }
     document_ += L'\n';
 }
 
 void StyledWriter::writeCommentAfterValueOnSameLine(const Value& root) {
-    if (const wchar_t* comment = WriterAccess::comment(root, commentSameLine)) {
+    std::size_t length;
+    if (const wchar_t* comment = WriterAccess::comment(root, commentSameLine, &length)) {
         document_ += L' ';
-        document_ += comment;
+        document_.append(comment, length);
     }
-    if (const wchar_t* comment = WriterAccess::comment(root, commentAfter)) {
+    if (const wchar_t* comment = WriterAccess::comment(root, commentAfter, &length)) {
         document_ += L'\n';
-        document_ += comment;
+        document_.append(comment, length);
         document_ += L'\n';
     }
 }

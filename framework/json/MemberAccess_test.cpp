@@ -1,0 +1,117 @@
+// Tests of the member access functions: kinds that give the default, the text forms and the text parse.
+#include "framework/json/MemberAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json::Value;
+
+Value record() {
+    Value v;
+    v[L"five"] = 5;
+    v[L"fiveText"] = L"5";
+    v[L"fiveReal"] = 5.0;
+    v[L"fiveHalf"] = 5.5;
+    v[L"two31"] = Json::UInt64(2147483648u);
+    v[L"bigUInt"] = Json::UInt64(18446744073709551615u);
+    v[L"seven"] = 7;
+    v[L"flag"] = true;
+    v[L"trueText"] = L"true";
+    v[L"one"] = 1;
+    v[L"nothing"] = Value();
+    v[L"text"] = L"abc";
+    v[L"quote"] = L"say \"hi\"";
+    return v;
+}
+
+TEST(JsonMemberAccess, GettersTestKindsBeforeConverting) {
+    const Value r = record();
+    EXPECT_EQ(GetJsonString(r, L"text", L"d"), L"abc");
+    EXPECT_EQ(GetJsonString(r, L"five", L"d"), L"d");
+    EXPECT_EQ(GetJsonString(r, L"missing", L"d"), L"d");
+
+    const std::vector<std::pair<const wchar_t*, int>> ints = {
+        {L"five", 5},   {L"fiveReal", 5}, {L"fiveText", -1}, {L"fiveHalf", -1},
+        {L"two31", -1}, {L"flag", -1},    {L"missing", -1},  {L"nothing", -1},
+    };
+    for (const auto& [name, expected] : ints)
+        EXPECT_EQ(GetJsonInt(r, name, -1), expected) << name;
+
+    EXPECT_EQ(GetJsonDouble(r, L"seven", -1.0), 7.0);
+    EXPECT_EQ(GetJsonDouble(r, L"fiveHalf", -1.0), 5.5);
+    EXPECT_EQ(GetJsonDouble(r, L"bigUInt", -1.0), 18446744073709551615.0);
+    EXPECT_EQ(GetJsonDouble(r, L"flag", -1.0), -1.0);
+    EXPECT_EQ(GetJsonDouble(r, L"fiveText", -1.0), -1.0);
+
+    EXPECT_TRUE(GetJsonBool(r, L"flag"));
+    EXPECT_FALSE(GetJsonBool(r, L"trueText"));
+    EXPECT_FALSE(GetJsonBool(r, L"one"));
+    EXPECT_FALSE(GetJsonBool(r, L"missing"));
+
+    EXPECT_TRUE(GetJsonMember(r, L"nothing", Value(9)).isNull());
+    EXPECT_EQ(GetJsonMember(r, L"missing", Value(9)), Value(9));
+    EXPECT_EQ(GetJsonMember(r, L"seven", Value(9)), Value(7));
+    // The name's full text is looked up.
+    Value withNul;
+    withNul[std::wstring(L"a\0b", 3)] = 3;
+    EXPECT_EQ(GetJsonInt(withNul, std::wstring(L"a\0b", 3), 0), 3);
+    EXPECT_EQ(GetJsonInt(withNul, L"a", 0), 0);
+}
+
+TEST(JsonMemberAccess, EveryGetterGivesItsDefaultForNonObjects) {
+    Value array;
+    array.append(5);
+    for (const Value& v : {array, Value(L"five"), Value(), Value(5), Value(true)}) {
+        EXPECT_EQ(GetJsonString(v, L"0", L"d"), L"d");
+        EXPECT_EQ(GetJsonInt(v, L"0", -1), -1);
+        EXPECT_EQ(GetJsonDouble(v, L"0", -1.5), -1.5);
+        EXPECT_FALSE(GetJsonBool(v, L"0"));
+        EXPECT_EQ(GetJsonMember(v, L"0", Value(L"d")), Value(L"d"));
+        EXPECT_FALSE(HasJsonMember(v, Value(L"0")));
+    }
+}
+
+TEST(JsonMemberAccess, HasJsonMemberNamesByText) {
+    Value r;
+    r[L"54"] = L"SHFE";
+    r[L"true"] = 1;
+    EXPECT_TRUE(HasJsonMember(r, Value(54)));
+    EXPECT_TRUE(HasJsonMember(r, Value(L"54")));
+    EXPECT_TRUE(HasJsonMember(r, Value(true)));
+    EXPECT_FALSE(HasJsonMember(r, Value(63)));
+}
+
+TEST(JsonMemberAccess, TextForms) {
+    EXPECT_EQ(JsonToString(Value(L"say \"hi\"")), L"say \"hi\"");
+    Value array;
+    array.append(L"say \"hi\"");
+    EXPECT_EQ(JsonToString(array), L"[\"say \\\"hi\\\"\"]");
+    EXPECT_EQ(JsonToString(Value(12)), L"12");
+    EXPECT_EQ(JsonToString(Value(true)), L"true");
+    EXPECT_EQ(JsonToString(Value()), L"null");
+    EXPECT_EQ(JsonToString(Value(Json::objectValue)), L"{}");
+    EXPECT_EQ(JsonToFastString(Value(L"x")), L"\"x\"");
+    EXPECT_EQ(JsonToFastString(record()).back(), L'}');
+}
+
+TEST(JsonMemberAccess, ParseJsonText) {
+    EXPECT_TRUE(ParseJsonText(L"").isNull());
+    EXPECT_TRUE(ParseJsonText(L"x").isNull());
+    EXPECT_EQ(ParseJsonText(L"{\"a\":[1,2]}")[L"a"][1], Value(2));
+    // A syntax error after a complete first member keeps that member.
+    const Value partial = ParseJsonText(L"{\"a\":1, \"b\" 2}");
+    EXPECT_EQ(partial[L"a"], Value(1));
+    EXPECT_EQ(partial.size(), 1u);
+    // Too deep a text returns like a syntax error instead of throwing.
+    std::wstring deep = L"{\"ok\":1,\"deep\":" + std::wstring(1001, L'[') + std::wstring(1001, L']') + L"}";
+    Value cut;
+    EXPECT_NO_THROW(cut = ParseJsonText(deep));
+    EXPECT_EQ(cut[L"ok"], Value(1));
+    EXPECT_TRUE(cut[L"deep"].isArray());
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// Tests of Json::Reader: accepted and rejected texts with their messages, number kinds and edges,
+// escapes and surrogates, comment placement, repeated names, the nesting limit and offsets.
+#include "framework/json/Reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/json/Writer.h"
+
+namespace {
+
+using Json::Value;
+
+struct Parsed {
+    bool ok;
+    Value root;
+    std::vector<Json::Reader::ErrorInfo> errors;
+};
+
+Parsed parse(const std::wstring& text) {
+    Json::Reader reader;
+    Parsed p;
+    p.ok = reader.parse(text.data(), text.data() + text.size(), p.root);
+    p.errors = reader.errors();
+    return p;
+}
+
+std::wstring firstError(const std::wstring& text) {
+    Parsed p = parse(text);
+    if (p.ok)
+        return L"<ok>";
+    return p.errors.empty() ? L"<no record>" : p.errors.front().message;
+}
+
+TEST(JsonReader, RejectedTextsAndTheirMessages) {
+    const std::wstring valueExpected = L"Syntax error: value, object or array expected.";
+    const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        {L"", valueExpected},
+        {L"  \t\r\n ", valueExpected},
+        {L"[1,]", valueExpected},
+        {L"]", valueExpected},
+        {L"x", valueExpected},
+        {L"\ufeff{}", valueExpected},
+        {L"tru", valueExpected},
+        {L"[1 2]", L"Missing ',' or ']' in array declaration"},
+        {L"[1}", L"Missing ',' or ']' in array declaration"},
+        {L"{\"a\":1,}", L"Missing '}' or object member name"},
+        {L"{1:2}", L"Missing '}' or object member name"},
+        {L"{\"a\" 1}", L"Missing ':' after object member name"},
+        {L"{\"a\" /*c*/ : 1}", L"Missing ':' after object member name"},
+        {L"{\"a\":1 \"b\":2}", L"Missing ',' or '}' in object declaration"},
+        {L"{\"a\":1 /*c*/ \"b\":2}", L"Missing '}' or object member name"},
+        {L"{\"a\":1", L"Missing ',' or '}' in object declaration"},
+        {L"\"abc", valueExpected},
+        {L"/* open", valueExpected},
+        {L"-e5", L"'-e5' is not a number."},
+        {L"1e", L"'1e' is not a number."},
+        {L"1e400", L"'1e400' is not a number."},
+        {L"\"\\x\"", L"Bad escape sequence in string"},
+        {L"\"\\u12\"", L"Bad unicode escape sequence in string: four digits expected."},
+        {L"\"\\u12G4\"", L"Bad unicode escape sequence in string: hexadecimal digit expected."},
+        {L"\"\\uD83D\"", L"additional six characters expected to parse unicode surrogate pair."},
+        {L"\"\\uD83Dx23456\"",
+         L"expecting another \\u token to begin the second half of a unicode surrogate pair"},
+        {L"\"\\uD83D\\uZZZZ\"", L"Bad unicode escape sequence in string: hexadecimal digit expected."},
+        {L"{\"\\q\":1}", L"Bad escape sequence in string"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(firstError(text), message) << "text: " << testing::PrintToString(text);
+}
+
+TEST(JsonReader, AcceptedTexts) {
+    const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        // text, compact form of what is read
+        {L"5", L"5"},
+        {L"{} x", L"{}"},
+        {L"{}}", L"{}"},
+        {L" [ ] ", L"[]"},
+        {L"[1,[2,{\"a\":null}],true,false]", L"[1,[2,{\"a\":null}],true,false]"},
+        {L"{\"a\":1,\"a\":2}", L"{\"a\":2}"},
+        {L"{\"\":1,}", L"{\"\":1}"},
+        {L"{\"a\":1 /*c*/ , \"b\":2}", L"{\"a\":1,\"b\":2}"},
+        // After a comment any token but '}' is taken as the separator.
+        {L"{\"a\":1 /*c*/ x \"b\":2}", L"{\"a\":1,\"b\":2}"},
+        {L"007", L"7"},
+        {L"-", L"0"},
+        {L"-0", L"0"},
+        {L"1.5e3", L"1500"},
+        {L"1.", L"1"},
+        {L"trueX", L"true"},
+        {L"\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"", L"\"a\\\"b\\\\c/d\\b\\f\\n\\r\\t\""},
+        {L"\"\\u00e9\\u00C9\"", L"\"\u00e9\u00c9\""},
+        {std::wstring(L"[1]\0[", 5), L"[1]"},
+        {std::wstring(L"\0{", 2), L"null"},
+        {L"\"tab\there\"", L"\"tab\\there\""},
+    };
+    for (const auto& [text, compact] : cases) {
+        Parsed p = parse(text);
+        SCOPED_TRACE(testing::PrintToString(text));
+        if (text.empty() || text[0] == L'\0') {
+            EXPECT_FALSE(p.ok);
+        } else {
+            EXPECT_TRUE(p.ok) << (p.errors.empty() ? L"" : p.errors[0].message);
+        }
+        EXPECT_EQ(p.root.toFastString(), compact);
+    }
+}
+
+TEST(JsonReader, NumberKinds) {
+    struct Case {
+        std::wstring text;
+        Json::ValueType kind;
+        std::wstring asText;
+    };
+    const std::vector<Case> cases = {
+        {L"5", Json::intValue, L"5"},
+        {L"2147483647", Json::intValue, L"2147483647"},
+        {L"2147483648", Json::uintValue, L"2147483648"},
+        {L"-2147483649", Json::intValue, L"-2147483649"},
+        {L"-9223372036854775808", Json::intValue, L"-9223372036854775808"},
+        {L"-9223372036854775809", Json::realValue, L"-9.2233720368547758e+18"},
+        {L"18446744073709551615", Json::uintValue, L"18446744073709551615"},
+        {L"18446744073709551616", Json::realValue, L"1.8446744073709552e+19"},
+        {L"184467440737095516150", Json::realValue, L"1.8446744073709552e+20"},
+        {L"1.5e3", Json::realValue, L"1500"},
+        {L"0.1", Json::realValue, L"0.10000000000000001"},
+        {L"-0.0", Json::realValue, L"-0.0"},
+        {L"1e-400", Json::realValue, L"0"},
+        {L"4.9406564584124654e-324", Json::realValue, L"4.9406564584124654e-324"},
+        {L"1E+2", Json::realValue, L"100"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.text);
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.root.type(), c.kind);
+        EXPECT_EQ(p.root.asString(), c.asText);
+    }
+    EXPECT_EQ(parse(L"-9223372036854775808").root.asInt64(), INT64_MIN);
+}
+
+TEST(JsonReader, EscapesAndSurrogates) {
+    EXPECT_EQ(parse(L"\"\\u00E9\"").root.asString(), L"\u00e9");
+    EXPECT_EQ(parse(L"\"\\uD83D\\uDE00\"").root.asString(), (std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}));
+    // The second escape's low ten bits make the pair whatever it is.
+    EXPECT_EQ(parse(L"\"\\uD83D\\u0041\"").root.asString(), (std::wstring{wchar_t(0xD83D), wchar_t(0xDC41)}));
+    // A lone low surrogate stays one unit.
+    EXPECT_EQ(parse(L"\"\\uDE00\"").root.asString(), std::wstring(1, wchar_t(0xDE00)));
+    // Raw characters, control characters and line breaks included, are copied.
+    EXPECT_EQ(parse(L"\"a\nb\u0001\u4e2d\"").root.asString(), L"a\nb\u0001\u4e2d");
+    // A \u0000 cuts a string value but not a member name.
+    EXPECT_EQ(parse(L"\"ab\\u0000cd\"").root.asString(), L"ab");
+    Parsed named = parse(L"{\"ab\\u0000cd\":1}");
+    ASSERT_TRUE(named.ok);
+    EXPECT_EQ(named.root.getMemberNames()[0], std::wstring(L"ab\0cd", 5));
+}
+
+TEST(JsonReader, CommentPlacement) {
+    Parsed p = parse(
+        L"// before root\n"
+        L"{\n"
+        L"  \"a\" : 1, // after a\n"
+        L"  // before b\n"
+        L"  /* and more */\n"
+        L"  \"b\" : [ 2 /* after 2 */, 3 ],\r\n"
+        L"  \"c\" : 4 /* two\n lines */\n"
+        L"}\n"
+        L"// after root\r\n");
+    ASSERT_TRUE(p.ok);
+    const Value& root = p.root;
+    EXPECT_EQ(root.getComment(Json::commentBefore), L"// before root");
+    EXPECT_EQ(root[L"a"].getComment(Json::commentSameLine), L"// after a");
+    EXPECT_EQ(root[L"b"].getComment(Json::commentBefore), L"// before b\n/* and more */");
+    EXPECT_EQ(root[L"b"][0].getComment(Json::commentSameLine), L"/* after 2 */");
+    EXPECT_EQ(root[L"c"].getComment(Json::commentSameLine), L"");
+    EXPECT_EQ(root.getComment(Json::commentAfter), L"/* two\n lines */// after root");
+    EXPECT_FALSE(root[L"c"].hasComment(Json::commentBefore));
+}
+
+TEST(JsonReader, RepeatedNamesKeepTheLastValue) {
+    EXPECT_EQ(parse(L"{\"a\":1,\"a\":2}").root[L"a"], Value(2));
+    // Large objects out of order are sorted at their end; repeats fold the same way, and a comment of the
+    // first occurrence stays when the last one has none in that slot.
+    std::wstring text = L"{";
+    for (int i = 99; i >= 0; --i)
+        text += L"\"k" + std::to_wstring(i) + L"\":" + std::to_wstring(i) + L",";
+    text += L"\"k5\":{\"x\":1} // later\n, \"k7\":\"seven\", \"k50\":[1] /* first */, \"k50\":[2]}";
+    Parsed p = parse(text);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.root.size(), 100u);
+    EXPECT_EQ(p.root[L"k5"][L"x"], Value(1));
+    EXPECT_EQ(p.root[L"k5"].getComment(Json::commentSameLine), L"// later");
+    EXPECT_EQ(p.root[L"k7"], Value(L"seven"));
+    EXPECT_EQ(p.root[L"k50"][0], Value(2));
+    EXPECT_EQ(p.root[L"k50"].getComment(Json::commentSameLine), L"/* first */");
+    std::vector<std::wstring> names = p.root.getMemberNames();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+        return Value(a) < Value(b);
+    }));
+}
+
+TEST(JsonReader, FailureKeepsWhatWasRead) {
+    Parsed p = parse(L"{\"a\":1,\"b\":x,\"c\":3}");
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.root.toFastString(), L"{\"a\":1,\"b\":null}");
+    ASSERT_EQ(p.errors.size(), 1u);
+    EXPECT_EQ(p.errors[0].tokenStart, 11);
+    EXPECT_EQ(p.errors[0].tokenEnd, 12);
+    // Only the first error of each container is recorded.
+    Parsed nested = parse(L"[{\"a\" 1}, 2 3]");
+    EXPECT_EQ(nested.errors.size(), 1u);
+    EXPECT_EQ(nested.errors[0].message, L"Missing ':' after object member name");
+}
+
+std::wstring nested(int depth, const wchar_t* open, const wchar_t* close) {
+    std::wstring text;
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+TEST(JsonReader, NestingLimit) {
+    EXPECT_TRUE(parse(nested(1000, L"[", L"]")).ok);
+    std::wstring objects;
+    for (int i = 0; i < 999; ++i)
+        objects += L"{\"a\":";
+    EXPECT_TRUE(parse(objects + L"1" + std::wstring(999, L'}')).ok);
+    EXPECT_THROW(parse(objects + L"[1]" + std::wstring(999, L'}')), Json::RuntimeError);
+    try {
+        parse(nested(1001, L"[", L"]"));
+        FAIL() << "no exception";
+    } catch (const Json::RuntimeError& e) {
+        EXPECT_STREQ(e.what(), "Exceeded stackLimit in readValue().");
+    }
+    EXPECT_THROW(parse(L"[" + nested(1000, L"[", L"]") + L"]"), Json::RuntimeError);
+    // A reader is used again from scratch after the exception.
+    Json::Reader reader;
+    Value root;
+    std::wstring deep = nested(1001, L"[", L"]");
+    EXPECT_THROW(reader.parse(deep.data(), deep.data() + deep.size(), root), Json::RuntimeError);
+    std::wstring fine = nested(1000, L"[", L"]");
+    EXPECT_TRUE(reader.parse(fine.data(), fine.data() + fine.size(), root));
+}
+
+TEST(JsonReader, OffsetsOfValues) {
+    Parsed p = parse(L" {\"a\": [1, \"x\"], \"b\": true}");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.root.getOffsetStart(), 1);
+    EXPECT_EQ(p.root.getOffsetLimit(), 27);
+    EXPECT_EQ(p.root[L"a"].getOffsetStart(), 7);
+    EXPECT_EQ(p.root[L"a"].getOffsetLimit(), 15);
+    EXPECT_EQ(p.root[L"a"][1].getOffsetStart(), 11);
+    EXPECT_EQ(p.root[L"a"][1].getOffsetLimit(), 14);
+    EXPECT_EQ(p.root[L"b"].getOffsetStart(), 22);
+}
+
+TEST(JsonReader, StreamStopsAtEndOrUffff) {
+    std::wistringstream in(L"{\"a\":[1,2]}");
+    Json::Reader reader;
+    Value root;
+    EXPECT_TRUE(reader.parse(in, root));
+    EXPECT_EQ(root.toFastString(), L"{\"a\":[1,2]}");
+    std::wstring text = L"[1]";
+    text += wchar_t(0xFFFF);
+    text += L"garbage";
+    std::wistringstream cut(text);
+    EXPECT_TRUE(reader.parse(cut, root));
+    EXPECT_EQ(root.toFastString(), L"[1]");
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Tests of the writers: the styled layout byte for byte, its margin rule, comments, the compact form,
+// escapes, reals, and the round trip of both through the reader.
+#include "framework/json/Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "framework/json/Reader.h"
+
+namespace {
+
+using Json::Value;
+
+Value parse(const std::wstring& text) {
+    Json::Reader reader;
+    Value root;
+    EXPECT_TRUE(reader.parse(text.data(), text.data() + text.size(), root)) << testing::PrintToString(text);
+    return root;
+}
+
+Value digits(int count) {
+    Value array(Json::arrayValue);
+    for (int i = 0; i < count; ++i)
+        array.append(i % 10);
+    return array;
+}
+
+TEST(JsonStyledWriter, TheExampleByteForByte) {
+    Value root;
+    root[L"Empty"] = Value(Json::objectValue);
+    root[L"Group"][0][L"a"] = 1;
+    root[L"Group"][1][L"b"] = 2;
+    root[L"List"].append(1);
+    root[L"List"].append(2);
+    root[L"List"].append(3);
+    root[L"Name"] = L"abc";
+    root[L"Sub"][L"x"] = 1;
+    root[L"Sub"][L"y"] = Value(Json::arrayValue);
+    const std::wstring expected =
+        L"{\n"
+        L"\t\"Empty\" : {},\n"
+        L"\t\"Group\" : \n"
+        L"\t[\n"
+        L"\t\t{\n"
+        L"\t\t\t\"a\" : 1\n"
+        L"\t\t},\n"
+        L"\t\t{\n"
+        L"\t\t\t\"b\" : 2\n"
+        L"\t\t}\n"
+        L"\t],\n"
+        L"\t\"List\" : [ 1, 2, 3 ],\n"
+        L"\t\"Name\" : \"abc\",\n"
+        L"\t\"Sub\" : \n"
+        L"\t{\n"
+        L"\t\t\"x\" : 1,\n"
+        L"\t\t\"y\" : []\n"
+        L"\t}\n"
+        L"}\n";
+    EXPECT_EQ(root.toStyledString(), expected);
+    Json::StyledWriter writer;
+    EXPECT_EQ(writer.write(root), expected);
+    EXPECT_EQ(writer.write(root), expected);  // a writer is used again from scratch
+}
+
+TEST(JsonStyledWriter, SmallValues) {
+    Value mixed;
+    mixed.append(1);
+    mixed.append(L"a");
+    mixed.append(Value());
+    Value empties;
+    empties.append(Value(Json::objectValue));
+    empties.append(Value(Json::arrayValue));
+    const std::vector<std::pair<Value, std::wstring>> cases = {
+        {Value(5), L"5\n"},
+        {Value(), L"null\n"},
+        {Value(Json::objectValue), L"{}\n"},
+        {Value(Json::arrayValue), L"[]\n"},
+        {mixed, L"[ 1, \"a\", null ]\n"},
+        {empties, L"[ {}, [] ]\n"},
+        {Value(Json::stringValue), L"\"\"\n"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(value.toStyledString(), text);
+}
+
+TEST(JsonStyledWriter, MarginRule) {
+    // 23 one-digit elements: 4 + 44 + 23 = 71, one line; 24: 4 + 46 + 24 = 74, several lines from the
+    // measured texts; 25 or more: several lines without measuring.
+    std::wstring one = L"[ ";
+    for (int i = 0; i < 23; ++i)
+        one += (i ? L", " : L"") + std::to_wstring(i % 10);
+    one += L" ]\n";
+    EXPECT_EQ(digits(23).toStyledString(), one);
+    for (int count : {24, 25, 40}) {
+        std::wstring lines = L"[\n";
+        for (int i = 0; i < count; ++i)
+            lines += L"\t" + std::to_wstring(i % 10) + (i + 1 < count ? L",\n" : L"\n");
+        lines += L"]\n";
+        EXPECT_EQ(digits(count).toStyledString(), lines) << count;
+    }
+    // An element with a comment puts a short array on several lines.
+    Value commented = digits(2);
+    commented[1].setComment(std::wstring(L"// one"), Json::commentSameLine);
+    EXPECT_EQ(commented.toStyledString(), L"[\n\t0,\n\t1 // one\n]\n");
+    // A long text measured over the margin.
+    Value longText;
+    longText.append(std::wstring(70, L'x'));
+    longText.append(1);
+    EXPECT_EQ(longText.toStyledString(), L"[\n\t\"" + std::wstring(70, L'x') + L"\",\n\t1\n]\n");
+}
+
+TEST(JsonStyledWriter, NestedArraysAndObjectsInArrays) {
+    Value root;
+    root[L"m"][0].append(1);
+    root[L"m"][1][L"k"] = Value(Json::arrayValue);
+    EXPECT_EQ(root.toStyledString(),
+              L"{\n"
+              L"\t\"m\" : \n"
+              L"\t[\n"
+              L"\t\t[ 1 ],\n"
+              L"\t\t{\n"
+              L"\t\t\t\"k\" : []\n"
+              L"\t\t}\n"
+              L"\t]\n"
+              L"}\n");
+}
+
+TEST(JsonStyledWriter, Comments) {
+    Value root = parse(
+        L"// top\n"
+        L"// second line\n"
+        L"{\n"
+        L"  // about a\n"
+        L"  \"a\" : 1, // same line\n"
+        L"  \"b\" : [ 1, 2 ]\n"
+        L"}\n"
+        L"/* end */");
+    EXPECT_EQ(root.toStyledString(),
+              L"\n"
+              L"// top\n"
+              L"// second line\n"
+              L"{\n"
+              L"\t// about a\n"
+              L"\t\"a\" : 1, // same line\n"
+              L"\t\"b\" : [ 1, 2 ]\n"
+              L"}\n"
+              L"/* end */\n"
+              L"\n");
+    // The compact text has no comments.
+    EXPECT_EQ(root.toFastString(), L"{\"a\":1,\"b\":[1,2]}");
+}
+
+TEST(JsonStyledWriter, CommentHoldingANulReadsBack) {
+    const std::wstring text(L"/* a\0b */ 1", 11);
+    Value root = parse(text);
+    EXPECT_EQ(root.getComment(Json::commentBefore), std::wstring(L"/* a\0b */", 9));
+    const Value again = parse(root.toStyledString());
+    EXPECT_EQ(again.getComment(Json::commentBefore), root.getComment(Json::commentBefore));
+}
+
+TEST(JsonFastWriter, CompactForms) {
+    Value example;
+    example[L"Name"] = L"abc";
+    example[L"List"].append(1);
+    example[L"List"].append(2);
+    EXPECT_EQ(example.toFastString(), L"{\"List\":[1,2],\"Name\":\"abc\"}");
+    Json::FastWriter withLineFeed;
+    EXPECT_EQ(withLineFeed.write(example), L"{\"List\":[1,2],\"Name\":\"abc\"}\n");
+    Json::FastWriter yaml;
+    yaml.enableYAMLCompatibility();
+    yaml.omitEndingLineFeed();
+    EXPECT_EQ(yaml.write(example), L"{\"List\": [1,2],\"Name\": \"abc\"}");
+    Json::FastWriter dropping;
+    dropping.dropNullPlaceholders();
+    dropping.omitEndingLineFeed();
+    Value withNull;
+    withNull[L"n"] = Value();
+    EXPECT_EQ(dropping.write(withNull), L"{\"n\":}");
+
+    EXPECT_EQ(Value().toFastString(), L"null");
+    EXPECT_EQ(Value(Json::objectValue).toFastString(), L"{}");
+    EXPECT_EQ(Value(Json::arrayValue).toFastString(), L"[]");
+    Value sparse;
+    sparse[3] = 1;
+    EXPECT_EQ(sparse.toFastString(), L"[null,null,null,1]");
+    EXPECT_EQ(sparse.toStyledString(), L"[ null, null, null, 1 ]\n");
+}
+
+TEST(JsonWriters, StringEscapes) {
+    const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        {L"plain", L"\"plain\""},
+        {L"\t\u0001", L"\"\\t\\u0001\""},
+        {L"\u4e2d/", L"\"\u4e2d/\""},
+        {L"q\"b\\", L"\"q\\\"b\\\\\""},
+        {L"\b\f\n\r\u001f\u007f", L"\"\\b\\f\\n\\r\\u001F\u007f\""},
+        {L"", L"\"\""},
+    };
+    for (const auto& [text, written] : cases) {
+        EXPECT_EQ(Value(text).toFastString(), written);
+        EXPECT_EQ(Value(text).toStyledString(), written + L"\n");
+    }
+    // A NUL inside a member name: the compact text keeps the whole name, the styled text stops at it.
+    Value named;
+    named[std::wstring(L"a\0b", 3)] = 1;
+    EXPECT_EQ(named.toFastString(), L"{\"a\\u0000b\":1}");
+    EXPECT_EQ(named.toStyledString(), L"{\n\t\"a\" : 1\n}\n");
+}
+
+TEST(JsonWriters, Reals) {
+    const std::vector<std::pair<double, std::wstring>> cases = {
+        {2.5, L"2.5"},
+        {100.0, L"100"},
+        {1.0, L"1"},
+        {0.1, L"0.10000000000000001"},
+        {-2.5e300, L"-2.5000000000000001e+300"},
+        {1e17, L"1e+17"},
+        {-0.0, L"-0.0"},
+        {std::numeric_limits<double>::quiet_NaN(), L"null"},
+        {std::numeric_limits<double>::infinity(), L"null"},
+        {-std::numeric_limits<double>::infinity(), L"null"},
+    };
+    for (const auto& [number, text] : cases) {
+        EXPECT_EQ(Value(number).toFastString(), text);
+        EXPECT_EQ(Value(number).toStyledString(), text + L"\n");
+    }
+    // The writers' text is "%.17g"; check a spread of values against it.
+    for (double d : {3.14159, 1e-7, 123456789.125, 6.02214076e23, 5e-324, 1.7976931348623157e308}) {
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%.17g", d);
+        EXPECT_EQ(Value(d).toFastString(), std::wstring(expected, expected + std::strlen(expected)));
+    }
+}
+
+Value varied() {
+    Value v;
+    v[L"int"] = -42;
+    v[L"big"] = Json::UInt64(18446744073709551615u);
+    v[L"low"] = std::numeric_limits<Json::Int64>::min();
+    v[L"real"] = 0.1;
+    v[L"tiny"] = 5e-324;
+    v[L"negzero"] = -0.0;
+    v[L"text"] = L"\u6210\u4ea4 \"quoted\" \\ / \t\n\u0001 \xD83D\xDE00";
+    v[L"empty"] = L"";
+    v[L"yes"] = true;
+    v[L"no"] = false;
+    v[L"nothing"] = Value();
+    v[L"list"].append(1);
+    v[L"list"].append(Value(Json::objectValue));
+    v[L"list"].append(Value(Json::arrayValue));
+    v[L"list"].append(digits(30));
+    v[L"\u4ea4\u6613"][L"54"] = L"SHFE";
+    v[L"\u4ea4\u6613"][L"63"] = L"cu2501";
+    v[L"\u4ea4\u6613"][L"nested"][0][0][L"deep"] = 1.25;
+    v[L""] = L"empty name";
+    return v;
+}
+
+TEST(JsonWriters, RoundTripThroughTheReader) {
+    const Value value = varied();
+    EXPECT_EQ(parse(value.toFastString()), value);
+    EXPECT_EQ(parse(value.toStyledString()), value);
+    Value array;
+    array.append(value);
+    array.append(L"x");
+    array.append(2.75);
+    EXPECT_EQ(parse(array.toFastString()), array);
+    EXPECT_EQ(parse(array.toStyledString()), array);
+    // Styled text with comments reads back with the same comments.
+    Value commented = parse(L"{\n\"a\" : 1, // one\n// before b\n\"b\" : [ 1 /* x */, 2 ]\n}\n// after\n");
+    const Value again = parse(commented.toStyledString());
+    EXPECT_EQ(again, commented);
+    EXPECT_EQ(again.toStyledString(), commented.toStyledString());
+}
+
+}  // namespace
