@@ -69,9 +69,22 @@ TEST(JsonDeepDocuments, AtTheLimitOnAWorkerThread) {
     EXPECT_TRUE(ok);
 }
 
-TEST(JsonDeepDocuments, AtTheLimitOnAOneMegabyteStack) {
+// AddressSanitizer's frames are several times larger; the reader then needs a few megabytes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSmallStack = std::size_t(4) << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kSmallStack = std::size_t(4) << 20;
+#else
+constexpr std::size_t kSmallStack = std::size_t(1) << 20;
+#endif
+#else
+constexpr std::size_t kSmallStack = std::size_t(1) << 20;
+#endif
+
+TEST(JsonDeepDocuments, AtTheLimitOnASmallStack) {
     bool ok = false;
-    runOnStack(1 << 20, [&] { exerciseDeepDocument(ok); });
+    runOnStack(kSmallStack, [&] { exerciseDeepDocument(ok); });
     EXPECT_TRUE(ok);
 }
 

@@ -51,10 +51,16 @@ struct MapBase {
     MapBase* nextToFree = nullptr;
 };
 
-// One object member: the value and its name, the name's characters stored right after the node.
+// One object member: the value and its name, the name's characters stored right after the node. The
+// reader puts all members of an object it read into one block owned by the map.
 struct ObjectNode {
     Value value;
     std::uint32_t length = 0;
+    bool inBlock = false;
+
+    static std::size_t bytesFor(std::uint32_t length) {
+        return (sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);
+    }
 
     wchar_t* name() { return reinterpret_cast<wchar_t*>(this + 1); }
     const wchar_t* name() const { return reinterpret_cast<const wchar_t*>(this + 1); }
@@ -68,6 +74,7 @@ struct ObjectMap : MapBase {
     ObjectMap() : MapBase(objectValue) {}
     ~ObjectMap();
     std::vector<ObjectNode*> nodes;
+    void* block = nullptr;  // the nodes the reader made, in one allocation
 
     // Index of the first node whose name is not less than the key.
     std::size_t lowerBound(const wchar_t* key, std::uint32_t length) const {
@@ -99,32 +106,34 @@ struct FarNode {
     ArrayIndex index = 0;
 };
 
-// Elements in dense slots (four in the map itself, then chunks of 8, 16, 32 ... that never move), with
-// elements far beyond the filled part held one by one in index order. A slot with no element is marked
-// absent; the size is the highest present index + 1.
+// Elements in dense slots (a run allocated with the map itself, then chunks of 8, 16, 32 ... that
+// never move), with elements far beyond the filled part held one by one in index order. A slot with no
+// element is marked absent; the size is the highest present index + 1.
 struct ArrayMap : MapBase {
-    static constexpr std::uint32_t kInline = 4;
+    // Slots in the map itself for an array made in code; the reader makes them exactly as many as read.
+    static constexpr std::uint32_t kDefaultInline = 4;
     // Dense slots stop here; an array this large keeps further elements one by one.
     static constexpr std::uint64_t kMaxDense = std::uint64_t(1) << 30;
 
-    ArrayMap();
-    ~ArrayMap();
+    static ArrayMap* create(std::uint32_t inlineCapacity);
+    static void destroy(ArrayMap* map) noexcept;
     ArrayMap(const ArrayMap&) = delete;
     ArrayMap& operator=(const ArrayMap&) = delete;
 
     std::uint64_t size = 0;   // highest present index + 1
     std::uint64_t count = 0;  // present elements
-    std::uint64_t capacity = kInline;
-    std::vector<Value*> chunks;  // chunk k (from 1) at chunks[k - 1], holding 4 << k slots
+    std::uint64_t capacity;   // dense slots [0, capacity)
+    std::uint32_t inlineCapacity;
+    std::vector<Value*> chunks;  // chunk k holds 8 << k slots
     std::vector<FarNode*> far;   // sorted by index, every index >= capacity
-    Value inlineSlots[kInline];
 
+    Value* inlineSlots() const { return reinterpret_cast<Value*>(const_cast<ArrayMap*>(this) + 1); }
     Value* slot(std::uint64_t i) const {
-        if (i < kInline)
-            return const_cast<Value*>(inlineSlots + i);
-        const std::uint64_t j = i + kInline;
-        const int k = std::bit_width(j) - 3;
-        return chunks[k - 1] + (j - (std::uint64_t(1) << (k + 2)));
+        if (i < inlineCapacity)
+            return inlineSlots() + i;
+        const std::uint64_t j = i - inlineCapacity + 8;
+        const int k = std::bit_width(j) - 4;
+        return chunks[static_cast<std::size_t>(k)] + (j - (std::uint64_t(8) << k));
     }
     const Value* get(ArrayIndex i) const;
     // Element i, or the null value for a missing one; for walking indexes in ascending order, with
@@ -151,6 +160,8 @@ struct ArrayMap : MapBase {
     std::uint64_t skipAbsent(std::uint64_t pos) const;
 
 private:
+    explicit ArrayMap(std::uint32_t inlineCapacity);
+    ~ArrayMap();
     bool growTo(std::uint64_t i);
     void addChunk();
 };
@@ -168,28 +179,47 @@ int formatUInt(LargestUInt value, wchar_t* out);
 // Access for the reader and the writers to what the public interface keeps private.
 class ReaderAccess {
 public:
+    // Gives v a number or boolean payload in place (the reader's values are mostly fresh nulls).
+    static void setInt(Value& v, LargestInt x) noexcept {
+        v.releasePayload();
+        v.kind_ = intValue;
+        v.allocated_ = 0;
+        v.payload_.int_ = x;
+    }
+    static void setUInt(Value& v, LargestUInt x) noexcept {
+        v.releasePayload();
+        v.kind_ = uintValue;
+        v.allocated_ = 0;
+        v.payload_.uint_ = x;
+    }
+    static void setReal(Value& v, double x) noexcept {
+        v.releasePayload();
+        v.kind_ = realValue;
+        v.allocated_ = 0;
+        v.payload_.real_ = x;
+    }
+    static void setBool(Value& v, bool x) noexcept {
+        v.releasePayload();
+        v.kind_ = booleanValue;
+        v.allocated_ = 0;
+        v.payload_.bool_ = x;
+    }
+    static void setNull(Value& v) noexcept {
+        v.releasePayload();
+        v.kind_ = nullValue;
+        v.allocated_ = 0;
+        v.payload_.uint_ = 0;
+    }
     static void setString(Value& v, StringRep* rep) noexcept {
-        Value fresh;
-        fresh.kind_ = stringValue;
-        fresh.allocated_ = 1;
-        fresh.payload_.string_ = rep;
-        v.swapContent(fresh);
+        v.releasePayload();
+        v.kind_ = stringValue;
+        v.allocated_ = 1;
+        v.payload_.string_ = rep;
     }
     static ObjectMap& makeObject(Value& v) {
         Value fresh(objectValue);
         v.swapContent(fresh);
         return *static_cast<ObjectMap*>(v.payload_.map_);
-    }
-    // Appends a member without looking for its name; the reader keeps the order (or sorts at the end).
-    static Value& appendMember(ObjectMap& map, const wchar_t* name, std::uint32_t length) {
-        ObjectNode* node = ObjectNode::create(name, length);
-        try {
-            map.nodes.push_back(node);
-        } catch (...) {
-            ObjectNode::destroy(node);
-            throw;
-        }
-        return node->value;
     }
     // Moves into `to` each comment that `from` has and `to` lacks.
     static void inheritComments(Value& to, Value& from) noexcept {
@@ -204,11 +234,68 @@ public:
                 std::swap(to.comments_[i], from.comments_[i]);
         }
     }
-    static ArrayMap& makeArray(Value& v) {
-        Value fresh(arrayValue);
+    // Makes v an array of exactly the n values that at(i) gives, taking their contents; a pointer to one
+    // of them in lastValue follows it.
+    template <typename At>
+    static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue) {
+        ArrayMap* map = ArrayMap::create(n);
+        Value* slots = map->inlineSlots();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            Value& source = at(i);
+            slots[i].swap(source);
+            slots[i].absent_ = 0;
+            if (lastValue == &source)
+                lastValue = &slots[i];
+        }
+        map->size = n;
+        map->count = n;
+        Value fresh;
+        fresh.payload_.map_ = map;
+        fresh.kind_ = arrayValue;
         v.swapContent(fresh);
-        return *static_cast<ArrayMap*>(v.payload_.map_);
     }
+    // Gives the empty object v the n members named by keyAt(i) (text, length) with the values at(i), in
+    // one block; names out of order are sorted and repeated names folded.
+    template <typename At, typename KeyAt>
+    static void setMembers(Value& v, std::size_t n, At&& at, KeyAt&& keyAt, Value*& lastValue) {
+        if (n == 0)
+            return;
+        ObjectMap& map = *static_cast<ObjectMap*>(v.payload_.map_);
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            total += ObjectNode::bytesFor(keyAt(i).second);
+        map.nodes.reserve(n);
+        char* block = static_cast<char*>(::operator new(total));
+        map.block = block;
+        bool sorted = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto [name, length] = keyAt(i);
+            auto* node = new (block) ObjectNode();
+            block += ObjectNode::bytesFor(length);
+            node->inBlock = true;
+            node->length = length;
+            std::wmemcpy(node->name(), name, length);
+            node->name()[length] = L'\0';
+            Value& source = at(i);
+            node->value.swap(source);
+            if (lastValue == &source)
+                lastValue = &node->value;
+            if (!map.nodes.empty()) {
+                const ObjectNode* previous = map.nodes.back();
+                if (compareKeys(previous->name(), previous->length, node->name(), length) >= 0)
+                    sorted = false;
+            }
+            map.nodes.push_back(node);
+        }
+        if (!sorted)
+            sortAndFold(map, lastValue);
+    }
+
+private:
+    // Sorts the members and folds repeated names into one member as if each later value had been read
+    // into the earlier member: the last value wins, and a comment slot the last occurrence left empty
+    // keeps the latest earlier comment.
+    static void sortAndFold(ObjectMap& map, Value*& lastValue) noexcept;
 };
 
 class WriterAccess {

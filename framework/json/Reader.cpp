@@ -18,9 +18,6 @@ namespace Json {
 namespace {
 
 constexpr int kStackLimit = 1000;
-// Objects up to this size take members in place even when names arrive out of order; larger ones are
-// sorted once at their end, so that a big object in random order doesn't cost quadratic time.
-constexpr std::size_t kSortedInsertLimit = 32;
 
 bool containsNewLine(const wchar_t* begin, const wchar_t* end) {
     for (; begin < end; ++begin) {
@@ -37,34 +34,6 @@ bool isDigit(wchar_t c) {
 locale_t classicLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
-}
-
-// Sorts the members of an object that was read out of order, and folds repeated names into one member
-// as if the later value had been read into the earlier member: the last value wins, and a comment slot
-// the last occurrence left empty keeps the latest earlier comment.
-void sortAndFold(detail::ObjectMap& map, Value*& lastValue) noexcept {
-    auto& nodes = map.nodes;
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const detail::ObjectNode* a, const detail::ObjectNode* b) {
-                         return detail::compareKeys(a->name(), a->length, b->name(), b->length) < 0;
-                     });
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < nodes.size();) {
-        std::size_t j = i + 1;
-        while (j < nodes.size() && nodes[j]->length == nodes[i]->length &&
-               std::wmemcmp(nodes[j]->name(), nodes[i]->name(), nodes[i]->length) == 0)
-            ++j;
-        detail::ObjectNode* survivor = nodes[j - 1];
-        for (std::size_t k = j - 1; k-- > i;) {
-            detail::ReaderAccess::inheritComments(survivor->value, nodes[k]->value);
-            if (lastValue == &nodes[k]->value)
-                lastValue = &survivor->value;
-            detail::ObjectNode::destroy(nodes[k]);
-        }
-        nodes[out++] = survivor;
-        i = j;
-    }
-    nodes.resize(out);
 }
 
 }  // namespace
@@ -85,6 +54,9 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     commentsBefore_.clear();
     depth_ = 0;
     collectComments_ = allowComments_;
+    popPending(0);
+    keySpans_.clear();
+    keyText_.clear();
 
     const bool ok = readValue(root);
     Token token;
@@ -129,18 +101,14 @@ bool Reader::readValue(Value& current) {
             break;
         }
         case tokenTrue:
-        case tokenFalse: {
-            Value v(token.type == tokenTrue);
-            current.swapContent(v);
+        case tokenFalse:
+            detail::ReaderAccess::setBool(current, token.type == tokenTrue);
             setOffsets(current, token.start, token.end);
             break;
-        }
-        case tokenNull: {
-            Value v;
-            current.swapContent(v);
+        case tokenNull:
+            detail::ReaderAccess::setNull(current);
             setOffsets(current, token.start, token.end);
             break;
-        }
         default:
             setOffsets(current, token.start, token.end);
             return addError(L"Syntax error: value, object or array expected.", token);
@@ -152,19 +120,16 @@ bool Reader::readValue(Value& current) {
 }
 
 bool Reader::readObject(Value& current, const Token& open) {
-    detail::ObjectMap& map = detail::ReaderAccess::makeObject(current);
+    detail::ReaderAccess::makeObject(current);
     current.setOffsetStart(open.start - begin_);
 
-    // Puts the members in order however the object ends, an exception included.
+    // Makes the object of the members read however it ends, an exception included.
     struct Finisher {
-        detail::ObjectMap& map;
-        Value*& lastValue;
-        bool inOrder = true;
-        ~Finisher() {
-            if (!inOrder)
-                sortAndFold(map, lastValue);
-        }
-    } finisher{map, lastValue_};
+        Reader& reader;
+        Value& current;
+        std::size_t base, keyBase, textBase;
+        ~Finisher() { reader.finishObject(current, base, keyBase, textBase); }
+    } finisher{*this, current, pendingSize_, keySpans_.size(), keyText_.size()};
 
     bool lastNameEmpty = true;
     Token tokenName;
@@ -190,19 +155,10 @@ bool Reader::readObject(Value& current, const Token& open) {
         if (!readToken(colon) || colon.type != tokenMemberSeparator)
             return addErrorAndRecover(L"Missing ':' after object member name", colon, tokenObjectEnd);
 
-        const auto nameLength = static_cast<std::uint32_t>(length);
-        Value* member;
-        if (finisher.inOrder &&
-            (map.nodes.empty() ||
-             detail::compareKeys(map.nodes.back()->name(), map.nodes.back()->length, name, nameLength) < 0)) {
-            member = &detail::ReaderAccess::appendMember(map, name, nameLength);
-        } else if (finisher.inOrder && map.nodes.size() < kSortedInsertLimit) {
-            member = &map.resolve(name, nameLength);
-        } else {
-            finisher.inOrder = false;
-            member = &detail::ReaderAccess::appendMember(map, name, nameLength);
-        }
-        if (!readValue(*member))
+        // A repeated name is folded into one member when the object ends; the last value wins.
+        keySpans_.emplace_back(keyText_.size(), static_cast<std::uint32_t>(length));
+        keyText_.append(name, length);
+        if (!readValue(pushPending()))
             return recoverFromError(tokenObjectEnd);
 
         Token comma;
@@ -221,17 +177,22 @@ bool Reader::readObject(Value& current, const Token& open) {
 }
 
 bool Reader::readArray(Value& current, const Token& open) {
-    detail::ArrayMap& array = detail::ReaderAccess::makeArray(current);
     current.setOffsetStart(open.start - begin_);
+    struct Finisher {
+        Reader& reader;
+        Value& current;
+        std::size_t base;
+        ~Finisher() { reader.finishArray(current, base); }
+    } finisher{*this, current, pendingSize_};
+
     skipSpaces();
     if (current_ != end_ && *current_ == L']') {
         ++current_;
         current.setOffsetLimit(current_ - begin_);
         return true;
     }
-    for (ArrayIndex index = 0;; ++index) {
-        Value& element = array.resolve(index);
-        if (!readValue(element))
+    for (;;) {
+        if (!readValue(pushPending()))
             return recoverFromError(tokenArrayEnd);
         Token token;
         readTokenSkippingComments(token);
@@ -242,6 +203,53 @@ bool Reader::readArray(Value& current, const Token& open) {
     }
     current.setOffsetLimit(current_ - begin_);
     return true;
+}
+
+Value& Reader::pushPending() {
+    if (pendingSize_ == pendingChunks_.size() * kPendingChunk)
+        pendingChunks_.push_back(std::make_unique<Value[]>(kPendingChunk));
+    Value& v = pendingAt(pendingSize_);
+    ++pendingSize_;
+    return v;
+}
+
+void Reader::popPending(std::size_t base) noexcept {
+    for (std::size_t i = base; i < pendingSize_; ++i) {
+        Value empty;
+        pendingAt(i).swap(empty);
+    }
+    pendingSize_ = base;
+}
+
+void Reader::finishArray(Value& current, std::size_t base) noexcept {
+    const std::size_t n = pendingSize_ - base;
+    try {
+        detail::ReaderAccess::setArray(
+            current, static_cast<std::uint32_t>(n),
+            [&](std::size_t i) -> Value& { return pendingAt(base + i); }, lastValue_);
+    } catch (...) {
+        // Out of memory: the elements read are dropped.
+    }
+    popPending(base);
+}
+
+void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
+                          std::size_t textBase) noexcept {
+    const std::size_t n = keySpans_.size() - keyBase;
+    try {
+        detail::ReaderAccess::setMembers(
+            current, n, [&](std::size_t i) -> Value& { return pendingAt(base + i); },
+            [&](std::size_t i) {
+                return std::make_pair(keyText_.data() + keySpans_[keyBase + i].first,
+                                      keySpans_[keyBase + i].second);
+            },
+            lastValue_);
+    } catch (...) {
+        // Out of memory: the members read are dropped.
+    }
+    popPending(base);
+    keySpans_.resize(keyBase);
+    keyText_.resize(textBase);
 }
 
 bool Reader::decodeNumber(const Token& token, Value& current) {
@@ -263,14 +271,12 @@ bool Reader::decodeNumber(const Token& token, Value& current) {
             return decodeDouble(token, current);
         value = value * 10 + digit;
     }
-    Value decoded;
     if (negative)
-        decoded = Value(static_cast<Int64>(~value + 1));
+        detail::ReaderAccess::setInt(current, static_cast<Int64>(~value + 1));
     else if (value <= UInt64(std::numeric_limits<Int>::max()))
-        decoded = Value(static_cast<Int64>(value));
+        detail::ReaderAccess::setInt(current, static_cast<Int64>(value));
     else
-        decoded = Value(value);
-    current.swapContent(decoded);
+        detail::ReaderAccess::setUInt(current, value);
     setOffsets(current, token.start, token.end);
     return true;
 }
@@ -299,8 +305,7 @@ bool Reader::decodeDouble(const Token& token, Value& current) {
     }
     if (!ok)
         return addError(L"'" + std::wstring(token.start, token.end) + L"' is not a number.", token);
-    Value decoded(value);
-    current.swapContent(decoded);
+    detail::ReaderAccess::setReal(current, value);
     setOffsets(current, token.start, token.end);
     return true;
 }

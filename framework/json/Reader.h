@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ private:
     bool recoverFromError(TokenType skipUntil);
     bool addErrorAndRecover(const std::wstring& message, const Token& token, TokenType skipUntil);
     void setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const;
+    Value& pushPending();
+    Value& pendingAt(std::size_t i) { return pendingChunks_[i / kPendingChunk][i % kPendingChunk]; }
+    void popPending(std::size_t base) noexcept;
+    void finishArray(Value& current, std::size_t base) noexcept;
+    void finishObject(Value& current, std::size_t base, std::size_t keyBase, std::size_t textBase) noexcept;
 
     std::vector<ErrorInfo> errors_;
     std::wstring document_;
@@ -94,6 +100,14 @@ private:
     int depth_ = 0;
     // Scratch text for strings with escapes, kept between strings to save allocations.
     std::wstring scratch_;
+    // The elements and members of the containers being read, held until their container ends so that
+    // it is made at its exact size in one go. Chunks never move, so the values being filled stay put.
+    static constexpr std::size_t kPendingChunk = 256;
+    std::vector<std::unique_ptr<Value[]>> pendingChunks_;
+    std::size_t pendingSize_ = 0;
+    // The names of the pending members: their characters, and (offset, length) per member.
+    std::wstring keyText_;
+    std::vector<std::pair<std::size_t, std::uint32_t>> keySpans_;
 };
 
 }  // namespace Json

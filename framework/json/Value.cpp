@@ -74,13 +74,16 @@ ObjectNode* ObjectNode::create(const wchar_t* name, std::uint32_t length) {
 }
 
 void ObjectNode::destroy(ObjectNode* node) noexcept {
+    const bool inBlock = node->inBlock;
     node->~ObjectNode();
-    ::operator delete(node);
+    if (!inBlock)
+        ::operator delete(node);
 }
 
 ObjectMap::~ObjectMap() {
     for (ObjectNode* node : nodes)
         ObjectNode::destroy(node);
+    ::operator delete(block);
 }
 
 Value& ObjectMap::resolve(const wchar_t* key, std::uint32_t length) {
@@ -108,6 +111,8 @@ void ObjectMap::clear() noexcept {
     for (ObjectNode* node : nodes)
         ObjectNode::destroy(node);
     nodes.clear();
+    ::operator delete(block);
+    block = nullptr;
 }
 
 namespace {
@@ -127,14 +132,30 @@ ObjectMap* ObjectMap::clone() const {
     return copy.release();
 }
 
-ArrayMap::ArrayMap() : MapBase(arrayValue) {
-    for (Value& v : inlineSlots)
-        v.absent_ = 1;
+ArrayMap::ArrayMap(std::uint32_t inline_) : MapBase(arrayValue), capacity(inline_), inlineCapacity(inline_) {
+    Value* slots = inlineSlots();
+    for (std::uint32_t i = 0; i < inline_; ++i) {
+        new (slots + i) Value();
+        slots[i].absent_ = 1;
+    }
+}
+
+ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity) {
+    void* memory = ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value));
+    return new (memory) ArrayMap(inlineCapacity);
+}
+
+void ArrayMap::destroy(ArrayMap* map) noexcept {
+    map->~ArrayMap();
+    ::operator delete(map);
 }
 
 ArrayMap::~ArrayMap() {
+    Value* slots = inlineSlots();
+    for (std::uint32_t i = 0; i < inlineCapacity; ++i)
+        slots[i].~Value();
     for (std::size_t k = 0; k < chunks.size(); ++k) {
-        const std::size_t n = std::size_t(4) << (k + 1);
+        const std::size_t n = std::size_t(8) << k;
         for (std::size_t i = 0; i < n; ++i)
             chunks[k][i].~Value();
         ::operator delete(chunks[k]);
@@ -144,7 +165,7 @@ ArrayMap::~ArrayMap() {
 }
 
 void ArrayMap::addChunk() {
-    const std::size_t n = std::size_t(4) << (chunks.size() + 1);
+    const std::size_t n = std::size_t(8) << chunks.size();
     chunks.reserve(chunks.size() + 1);
     auto* chunk = static_cast<Value*>(::operator new(n * sizeof(Value)));
     for (std::size_t i = 0; i < n; ++i) {
@@ -161,8 +182,8 @@ bool ArrayMap::growTo(std::uint64_t i) {
     if (i >= 2 * capacity + 64)
         return false;
     std::uint64_t c = capacity;
-    for (std::size_t k = chunks.size() + 1; c <= i; ++k)
-        c += std::uint64_t(4) << k;
+    for (std::size_t k = chunks.size(); c <= i; ++k)
+        c += std::uint64_t(8) << k;
     if (c > kMaxDense || (!far.empty() && c > far.front()->index))
         return false;
     while (capacity <= i)
@@ -171,7 +192,7 @@ bool ArrayMap::growTo(std::uint64_t i) {
 }
 
 void ArrayMap::reserve(std::uint64_t n) {
-    while (capacity < n && far.empty() && capacity + (std::uint64_t(4) << (chunks.size() + 1)) <= kMaxDense)
+    while (capacity < n && far.empty() && capacity + (std::uint64_t(8) << chunks.size()) <= kMaxDense)
         addChunk();
 }
 
@@ -270,9 +291,8 @@ void ArrayMap::clear() noexcept {
 }
 
 ArrayMap* ArrayMap::clone() const {
-    std::unique_ptr<ArrayMap, TreeDeleter> copy(new ArrayMap());
-    copy->reserve(std::min(size, capacity));
     const std::uint64_t end = std::min(size, capacity);
+    std::unique_ptr<ArrayMap, TreeDeleter> copy(ArrayMap::create(static_cast<std::uint32_t>(end)));
     for (std::uint64_t i = 0; i < end; ++i) {
         const Value* s = slot(i);
         if (!s->absent_)
@@ -281,6 +301,42 @@ ArrayMap* ArrayMap::clone() const {
     for (const FarNode* node : far)
         copy->resolve(node->index) = node->value;
     return copy.release();
+}
+
+void ReaderAccess::sortAndFold(ObjectMap& map, Value*& lastValue) noexcept {
+    auto& nodes = map.nodes;
+    auto less = [](const ObjectNode* a, const ObjectNode* b) {
+        return compareKeys(a->name(), a->length, b->name(), b->length) < 0;
+    };
+    if (nodes.size() <= 32) {
+        // Records are small: an insertion sort needs no buffer.
+        for (std::size_t i = 1; i < nodes.size(); ++i) {
+            ObjectNode* node = nodes[i];
+            std::size_t j = i;
+            for (; j > 0 && less(node, nodes[j - 1]); --j)
+                nodes[j] = nodes[j - 1];
+            nodes[j] = node;
+        }
+    } else {
+        std::stable_sort(nodes.begin(), nodes.end(), less);
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < nodes.size();) {
+        std::size_t j = i + 1;
+        while (j < nodes.size() && nodes[j]->length == nodes[i]->length &&
+               std::wmemcmp(nodes[j]->name(), nodes[i]->name(), nodes[i]->length) == 0)
+            ++j;
+        ObjectNode* survivor = nodes[j - 1];
+        for (std::size_t k = j - 1; k-- > i;) {
+            inheritComments(survivor->value, nodes[k]->value);
+            if (lastValue == &nodes[k]->value)
+                lastValue = &survivor->value;
+            ObjectNode::destroy(nodes[k]);
+        }
+        nodes[out++] = survivor;
+        i = j;
+    }
+    nodes.resize(out);
 }
 
 void destroyTree(MapBase* root) noexcept {
@@ -309,7 +365,7 @@ void destroyTree(MapBase* root) noexcept {
                 detach(*array->slot(i));
             for (FarNode* node : array->far)
                 detach(node->value);
-            delete array;
+            ArrayMap::destroy(array);
         }
     }
 }
@@ -391,7 +447,7 @@ Value::Value(ValueType kind) : kind_(kind) {
             payload_.bool_ = false;
             break;
         case arrayValue:
-            payload_.map_ = new ArrayMap();
+            payload_.map_ = ArrayMap::create(ArrayMap::kDefaultInline);
             break;
         case objectValue:
             payload_.map_ = new ObjectMap();
