@@ -1,0 +1,173 @@
+// The simulated virtual accounts: creation by generator and identity, lookup by id or record, the id list,
+// bound entity accounts, plan data and the recorded actions.
+#include "host/services/VirtualAccounts.h"
+
+#include <gtest/gtest.h>
+
+#include "Olvex/Interface/ServiceIds.h"
+#include "framework/json/Json.h"
+#include "host/services/testing/JsonPrint.h"
+
+namespace Olvex::Host {
+namespace {
+
+using Interface::VirtualAccountI;
+using Utility::Handle;
+
+Json::Value J(const wchar_t* text) {
+    return ParseJsonText(text);
+}
+
+class VirtualAccountsTest : public ::testing::Test {
+protected:
+    Handle<VirtualAccountMgr> mgr{new VirtualAccountMgr};
+
+    Handle<VirtualAccountI> Create(const wchar_t* request) {
+        Handle<VirtualAccountI> account;
+        mgr->CreateVirtualAccount(account, J(request));
+        return account;
+    }
+};
+
+TEST_F(VirtualAccountsTest, ServiceIdentity) {
+    EXPECT_EQ(mgr->GetID(), Interface::kVirtualAccountMgrId);
+    EXPECT_EQ(mgr->GetVersion(), 1);
+}
+
+TEST_F(VirtualAccountsTest, CreateNeedsTypeGeneratorAndIdentity) {
+    struct Case {
+        const wchar_t* request;
+        bool made;
+    } cases[] = {
+        {LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"Main"})", true},
+        {LR"({"Type":"VAccountID","Generator":"QXTEngineOption","Identity":"Opt"})", true},
+        {LR"({"Type":"Other","Generator":"QXTEngine","Identity":"Main"})", false},
+        {LR"({"Type":"VAccountID","Generator":"","Identity":"Main"})", false},
+        {LR"({"Type":"VAccountID","Generator":"QXTEngine"})", false},
+        {LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":7})", false},
+        {LR"(null)", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(static_cast<bool>(Create(c.request)), c.made) << c.request;
+}
+
+TEST_F(VirtualAccountsTest, TheSameRequestHandsOutTheSameAccount) {
+    Handle<VirtualAccountI> first =
+        Create(LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"Main"})");
+    Handle<VirtualAccountI> again =
+        Create(LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"Main"})");
+    Handle<VirtualAccountI> other =
+        Create(LR"({"Type":"VAccountID","Generator":"QXTEngineOption","Identity":"Main"})");
+    EXPECT_TRUE(first == again);
+    EXPECT_FALSE(first == other);
+
+    Json::Value info;
+    first->GetInfo(info);
+    EXPECT_EQ(info, J(LR"({"VAccountID":"QXTEngine:Main","Type":"VAccountID","Generator":"QXTEngine",
+                          "Identity":"Main"})"));
+}
+
+TEST_F(VirtualAccountsTest, LookupByIdOrRecordAndTheIdList) {
+    Handle<VirtualAccountI> b = Create(LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"B"})");
+    Handle<VirtualAccountI> a = Create(LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"A"})");
+    Json::Value record;
+    a->GetInfo(record);
+
+    struct Case {
+        Json::Value id;
+        VirtualAccountI* expected;
+    } cases[] = {
+        {Json::Value(L"QXTEngine:A"), a.get()},
+        {record, a.get()},
+        {J(LR"({"VAccountID":"QXTEngine:B"})"), b.get()},
+        {Json::Value(L"QXTEngine:C"), nullptr},
+        {J(LR"({"Identity":"A"})"), nullptr},
+        {Json::Value(), nullptr},
+        {Json::Value(3), nullptr},
+    };
+    for (const Case& c : cases) {
+        Handle<VirtualAccountI> found(a);  // filled in by the call, whatever it held
+        mgr->GetVirtualAccount(found, c.id);
+        EXPECT_EQ(found.get(), c.expected) << JsonToString(c.id);
+    }
+
+    std::set<Json::Value> ids;
+    mgr->GetVirtualAccountList(ids, Json::Value());
+    EXPECT_EQ(ids, (std::set<Json::Value>{Json::Value(L"QXTEngine:A"), Json::Value(L"QXTEngine:B")}));
+    mgr->GetVirtualAccountList(ids, J(LR"({"Type":"x"})"));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_TRUE(mgr->Find(L"QXTEngine:B") == b);
+    EXPECT_FALSE(mgr->Find(L"nothing"));
+}
+
+TEST_F(VirtualAccountsTest, BindingKeepsEntityAccountIds) {
+    Handle<VirtualAccountI> account =
+        Create(LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"A"})");
+    struct Case {
+        Json::Value entity;
+        bool bound;
+    } cases[] = {
+        {Json::Value(L"E1"), true},
+        {J(LR"({"EAccountID":"E2","67":"8"})"), true},
+        {J(LR"({"EAccountID":"E1"})"), false},  // bound already
+        {J(LR"({"Id":"E3"})"), true},           // a value without "EAccountID" is the id itself
+        {Json::Value(), false},
+        {J(LR"({"EAccountID":null})"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(account->BindEntityAccount(c.entity), c.bound) << JsonToString(c.entity);
+    std::set<Json::Value> entities;
+    account->GetEntityAccounts(entities, Json::Value());
+    EXPECT_EQ(entities,
+              (std::set<Json::Value>{Json::Value(L"E1"), Json::Value(L"E2"), J(LR"({"Id":"E3"})")}));
+}
+
+TEST_F(VirtualAccountsTest, PlansAndRecordedActions) {
+    Handle<VirtualAccount> account;
+    {
+        Handle<VirtualAccountI> made =
+            Create(LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"A"})");
+        account = made;
+    }
+    ASSERT_TRUE(account);
+    Json::Value plan;
+    account->GetTradePlanID(plan);
+    EXPECT_EQ(plan, Json::Value(L"Plan:QXTEngine:A"));
+
+    Json::Value record(L"old");
+    account->LoadPlanData(record, plan, Json::Value());
+    EXPECT_TRUE(record.isNull());
+    account->StorePlanData(plan, J(LR"({"OrderBatch":[1]})"));
+    account->LoadPlanData(record, plan, Json::Value());
+    EXPECT_EQ(record, J(LR"({"OrderBatch":[1]})"));
+    account->LoadPlanData(record, Json::Value(L"Plan:other"), Json::Value());
+    EXPECT_TRUE(record.isNull());
+
+    Json::Value first;
+    Json::Value second;
+    account->DoTradeAction(first, plan, Json::Value(L"InsertSmartOrder2"), J(LR"({"SmartOrderItem":{}})"),
+                           Json::Value());
+    account->ExecuteAction(second, Json::Value(L"CreateStopPosition"), J(LR"({"Id":"S1"})"), Json::Value());
+    EXPECT_TRUE(first.isString());
+    EXPECT_TRUE(second.isString());
+    EXPECT_NE(first, second);
+
+    const auto trades = account->TradeActions();
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].planId, plan);
+    EXPECT_EQ(trades[0].action, Json::Value(L"InsertSmartOrder2"));
+    EXPECT_EQ(trades[0].request, J(LR"({"SmartOrderItem":{}})"));
+    EXPECT_EQ(trades[0].answer, first);
+    const auto executed = account->ExecutedActions();
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0].action, Json::Value(L"CreateStopPosition"));
+    EXPECT_EQ(executed[0].request, J(LR"({"Id":"S1"})"));
+    EXPECT_EQ(executed[0].answer, second);
+
+    account->Operation35(Json::Value(5));
+    ASSERT_EQ(account->Operation35Values().size(), 1u);
+    EXPECT_EQ(account->Operation35Values()[0], Json::Value(5));
+}
+
+}  // namespace
+}  // namespace Olvex::Host
