@@ -348,6 +348,10 @@ void StyledWriter::writeCommentAfterValueOnSameLine(const Value& root) {
     if (const wchar_t* comment = WriterAccess::comment(root, commentSameLine, &length)) {
         document_ += L' ';
         document_.append(comment, length);
+        // A line comment ending in a TAB would pass for an indented line, and the next line would be
+        // written into the comment.
+        if (document_.back() == L'\t')
+            document_ += L'\n';
     }
     if (const wchar_t* comment = WriterAccess::comment(root, commentAfter, &length)) {
         document_ += L'\n';

@@ -164,6 +164,25 @@ TEST(JsonStyledWriter, CommentHoldingANulReadsBack) {
     EXPECT_EQ(again.getComment(Json::commentBefore), root.getComment(Json::commentBefore));
 }
 
+// A line comment that ends in a TAB would make the next line look indented already, so the next member
+// would land inside the comment.
+TEST(JsonStyledWriter, SameLineCommentEndingInATabStillEndsItsLine) {
+    Value root = parse(L"{ \"a\" : 0, // note\t\n \"b\" : [ 1 /* x */, 2 ] }");
+    const std::wstring styled = root.toStyledString();
+    EXPECT_EQ(styled,
+              L"{\n"
+              L"\t\"a\" : 0, // note\t\n"
+              L"\t\"b\" : \n"
+              L"\t[\n"
+              L"\t\t1, /* x */\n"
+              L"\t\t2\n"
+              L"\t]\n"
+              L"}\n");
+    const Value again = parse(styled);
+    EXPECT_EQ(again, root);
+    EXPECT_EQ(again[L"a"].getComment(Json::commentSameLine), L"// note\t");
+}
+
 TEST(JsonFastWriter, CompactForms) {
     Value example;
     example[L"Name"] = L"abc";
