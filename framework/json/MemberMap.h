@@ -58,6 +58,11 @@ struct ObjectNode {
     std::uint32_t length = 0;
     bool inBlock = false;
 
+    ObjectNode() = default;
+    // A node in a block, taking the value's contents.
+    ObjectNode(Value&& source, std::uint32_t nameLength)
+        : value(std::move(source)), length(nameLength), inBlock(true) {}
+
     static std::size_t bytesFor(std::uint32_t length) {
         return (sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);
     }
@@ -68,13 +73,82 @@ struct ObjectNode {
     static void destroy(ObjectNode* node) noexcept;
 };
 
+// The member node pointers of an object: in the map's own allocation for an object the reader made,
+// on the heap once it grows.
+class NodeList {
+public:
+    NodeList() = default;
+    NodeList(ObjectNode** storage, std::size_t capacity) : data_(storage), capacity_(capacity) {}
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+    ~NodeList() {
+        if (owned_)
+            ::operator delete(data_);
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    ObjectNode*& operator[](std::size_t i) { return data_[i]; }
+    ObjectNode* operator[](std::size_t i) const { return data_[i]; }
+    ObjectNode* back() const { return data_[size_ - 1]; }
+    ObjectNode** begin() { return data_; }
+    ObjectNode** end() { return data_ + size_; }
+    ObjectNode* const* begin() const { return data_; }
+    ObjectNode* const* end() const { return data_ + size_; }
+
+    void reserve(std::size_t n) {
+        if (n <= capacity_)
+            return;
+        auto* fresh = static_cast<ObjectNode**>(::operator new(n * sizeof(ObjectNode*)));
+        if (size_ != 0)
+            std::memcpy(fresh, data_, size_ * sizeof(ObjectNode*));
+        if (owned_)
+            ::operator delete(data_);
+        data_ = fresh;
+        capacity_ = n;
+        owned_ = true;
+    }
+    void push_back(ObjectNode* node) {
+        if (size_ == capacity_)
+            reserve(capacity_ < 4 ? 4 : capacity_ * 2);
+        data_[size_++] = node;
+    }
+    void insert(std::size_t i, ObjectNode* node) {
+        if (size_ == capacity_)
+            reserve(capacity_ < 4 ? 4 : capacity_ * 2);
+        std::memmove(data_ + i + 1, data_ + i, (size_ - i) * sizeof(ObjectNode*));
+        data_[i] = node;
+        ++size_;
+    }
+    void erase(std::size_t i) noexcept {
+        std::memmove(data_ + i, data_ + i + 1, (size_ - i - 1) * sizeof(ObjectNode*));
+        --size_;
+    }
+    // Shrinks to n entries.
+    void resize(std::size_t n) noexcept { size_ = n; }
+    void clear() noexcept { size_ = 0; }
+
+private:
+    ObjectNode** data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    bool owned_ = false;
+};
+
 // Members sorted by name. Nodes never move, so references to member values stay valid while other
-// members are added.
+// members are added. An object the reader made holds its node pointers and its nodes in the same
+// allocation as the map (the nodes marked inBlock).
 struct ObjectMap : MapBase {
-    ObjectMap() : MapBase(objectValue) {}
-    ~ObjectMap();
-    std::vector<ObjectNode*> nodes;
-    void* block = nullptr;  // the nodes the reader made, in one allocation
+    static ObjectMap* create() { return create(0, 0); }
+    // A map with room for `inlineNodes` node pointers and `blockBytes` of nodes after it.
+    static ObjectMap* create(std::size_t inlineNodes, std::size_t blockBytes);
+    static void destroy(ObjectMap* map) noexcept;
+    ObjectMap(const ObjectMap&) = delete;
+    ObjectMap& operator=(const ObjectMap&) = delete;
+
+    NodeList nodes;
+    // The room for nodes in the map's allocation.
+    char* block() { return reinterpret_cast<char*>(this + 1) + inlineNodes_ * sizeof(ObjectNode*); }
 
     // Index of the first node whose name is not less than the key.
     std::size_t lowerBound(const wchar_t* key, std::uint32_t length) const {
@@ -98,6 +172,14 @@ struct ObjectMap : MapBase {
     Value& resolve(const wchar_t* key, std::uint32_t length);
     void clear() noexcept;
     ObjectMap* clone() const;
+
+private:
+    ObjectMap(std::size_t inlineNodes)
+        : MapBase(objectValue),
+          nodes(reinterpret_cast<ObjectNode**>(this + 1), inlineNodes),
+          inlineNodes_(inlineNodes) {}
+    ~ObjectMap();
+    std::size_t inlineNodes_;
 };
 
 // An element beyond the dense slots of a sparse array.
@@ -116,6 +198,8 @@ struct ArrayMap : MapBase {
     static constexpr std::uint64_t kMaxDense = std::uint64_t(1) << 30;
 
     static ArrayMap* create(std::uint32_t inlineCapacity);
+    // A map whose inlineCapacity slots are left unmade: the caller constructs every one of them.
+    static ArrayMap* createUnfilled(std::uint32_t inlineCapacity);
     static void destroy(ArrayMap* map) noexcept;
     ArrayMap(const ArrayMap&) = delete;
     ArrayMap& operator=(const ArrayMap&) = delete;
@@ -160,7 +244,9 @@ struct ArrayMap : MapBase {
     std::uint64_t skipAbsent(std::uint64_t pos) const;
 
 private:
+    struct Unfilled {};
     explicit ArrayMap(std::uint32_t inlineCapacity);
+    ArrayMap(std::uint32_t inlineCapacity, Unfilled);
     ~ArrayMap();
     bool growTo(std::uint64_t i);
     void addChunk();
@@ -216,6 +302,26 @@ public:
         v.allocated_ = 1;
         v.payload_.string_ = rep;
     }
+    // True when v holds nothing that needs releasing and reads as a fresh null.
+    static bool isBare(const Value& v) noexcept {
+        return v.kind_ == nullValue && v.comments_ == nullptr && v.start_ == 0 && v.limit_ == 0;
+    }
+    // Moves from's contents into the raw memory at `to` and leaves from a fresh null.
+    static Value* relocate(void* to, Value& from) noexcept {
+        Value* v = new (to) Value(Value::NullTag{});
+        v->payload_ = from.payload_;
+        v->kind_ = from.kind_;
+        v->allocated_ = from.allocated_;
+        v->comments_ = from.comments_;
+        v->start_ = from.start_;
+        v->limit_ = from.limit_;
+        from.kind_ = nullValue;
+        from.allocated_ = 0;
+        from.comments_ = nullptr;
+        from.start_ = 0;
+        from.limit_ = 0;
+        return v;
+    }
     static ObjectMap& makeObject(Value& v) {
         Value fresh(objectValue);
         v.swapContent(fresh);
@@ -238,12 +344,11 @@ public:
     // of them in lastValue follows it.
     template <typename At>
     static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue) {
-        ArrayMap* map = ArrayMap::create(n);
+        ArrayMap* map = ArrayMap::createUnfilled(n);
         Value* slots = map->inlineSlots();
         for (std::uint32_t i = 0; i < n; ++i) {
             Value& source = at(i);
-            slots[i].swap(source);
-            slots[i].absent_ = 0;
+            relocate(slots + i, source);
             if (lastValue == &source)
                 lastValue = &slots[i];
         }
@@ -254,48 +359,97 @@ public:
         fresh.kind_ = arrayValue;
         v.swapContent(fresh);
     }
-    // Gives the empty object v the n members named by keyAt(i) (text, length) with the values at(i), in
-    // one block; names out of order are sorted and repeated names folded.
+    // Makes v an object of the n members named by keyAt(i) (text, length) with the values at(i), all in
+    // the map's allocation. Names out of order are sorted first; a repeated name gives one member as if
+    // each later value had been read into the earlier member: the last value wins, and a comment slot
+    // the last occurrence left empty keeps the latest earlier comment. The values of folded names stay
+    // in place for the caller to release. `order` is scratch.
     template <typename At, typename KeyAt>
-    static void setMembers(Value& v, std::size_t n, At&& at, KeyAt&& keyAt, Value*& lastValue) {
-        if (n == 0)
-            return;
-        ObjectMap& map = *static_cast<ObjectMap*>(v.payload_.map_);
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            total += ObjectNode::bytesFor(keyAt(i).second);
-        map.nodes.reserve(n);
-        char* block = static_cast<char*>(::operator new(total));
-        map.block = block;
+    static void setMembers(Value& v, std::size_t n, At&& at, KeyAt&& keyAt, Value*& lastValue,
+                           std::vector<std::pair<std::uint64_t, std::uint32_t>>& order) {
+        auto less = [&](std::uint32_t x, std::uint32_t y) {
+            const auto [a, la] = keyAt(x);
+            const auto [b, lb] = keyAt(y);
+            return compareKeys(a, la, b, lb) < 0;
+        };
         bool sorted = true;
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto [name, length] = keyAt(i);
-            auto* node = new (block) ObjectNode();
+        for (std::size_t i = 1; i < n && sorted; ++i)
+            sorted = less(static_cast<std::uint32_t>(i - 1), static_cast<std::uint32_t>(i));
+        order.clear();
+        if (!sorted) {
+            // Each entry carries the bytes of its name's first four characters as compared (zeros past
+            // the end), so that most comparisons need not look at the names.
+            order.resize(n);
+            bool prefixesWork = true;
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto [name, length] = keyAt(static_cast<std::uint32_t>(i));
+                std::uint64_t prefix = 0;
+                for (std::uint32_t k = 0; k < 4; ++k) {
+                    const std::uint32_t c = k < length ? static_cast<std::uint32_t>(name[k]) : 0;
+                    prefixesWork = prefixesWork && c <= 0xFFFF;
+                    prefix = (prefix << 16) | ((c & 0xFF) << 8) | ((c >> 8) & 0xFF);
+                }
+                order[i] = {prefix, static_cast<std::uint32_t>(i)};
+            }
+            auto before = [&](const std::pair<std::uint64_t, std::uint32_t>& x,
+                              const std::pair<std::uint64_t, std::uint32_t>& y) {
+                if (prefixesWork && x.first != y.first)
+                    return x.first < y.first;
+                return less(x.second, y.second);
+            };
+            if (n <= 32) {
+                // Records are small: an insertion sort, stable like the sort below.
+                for (std::size_t i = 1; i < n; ++i) {
+                    const auto x = order[i];
+                    std::size_t j = i;
+                    for (; j > 0 && before(x, order[j - 1]); --j)
+                        order[j] = order[j - 1];
+                    order[j] = x;
+                }
+            } else {
+                std::stable_sort(order.begin(), order.end(), before);
+            }
+            // Fold each run of one name into its last entry, which stays in the order list.
+            std::size_t out = 0;
+            for (std::size_t i = 0; i < n;) {
+                std::size_t j = i + 1;
+                while (j < n && !before(order[i], order[j]))
+                    ++j;
+                const std::uint32_t survivor = order[j - 1].second;
+                for (std::size_t k = j - 1; k-- > i;) {
+                    inheritComments(at(survivor), at(order[k].second));
+                    if (lastValue == &at(order[k].second))
+                        lastValue = &at(survivor);
+                }
+                order[out++].second = survivor;
+                i = j;
+            }
+            order.resize(out);
+        }
+        const std::size_t count = sorted ? n : order.size();
+        auto entry = [&](std::size_t i) { return sorted ? static_cast<std::uint32_t>(i) : order[i].second; };
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            total += ObjectNode::bytesFor(keyAt(entry(i)).second);
+        ObjectMap* map = ObjectMap::create(count, total);
+        char* block = map->block();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t e = entry(i);
+            const auto [name, length] = keyAt(e);
+            Value& source = at(e);
+            auto* node = new (block) ObjectNode(std::move(source), length);
             block += ObjectNode::bytesFor(length);
-            node->inBlock = true;
-            node->length = length;
             std::wmemcpy(node->name(), name, length);
             node->name()[length] = L'\0';
-            Value& source = at(i);
-            node->value.swap(source);
             if (lastValue == &source)
                 lastValue = &node->value;
-            if (!map.nodes.empty()) {
-                const ObjectNode* previous = map.nodes.back();
-                if (compareKeys(previous->name(), previous->length, node->name(), length) >= 0)
-                    sorted = false;
-            }
-            map.nodes.push_back(node);
+            map->nodes.push_back(node);
         }
-        if (!sorted)
-            sortAndFold(map, lastValue);
+        Value fresh;
+        fresh.payload_.map_ = map;
+        fresh.kind_ = objectValue;
+        v.swapContent(fresh);
     }
-
-private:
-    // Sorts the members and folds repeated names into one member as if each later value had been read
-    // into the earlier member: the last value wins, and a comment slot the last occurrence left empty
-    // keeps the latest earlier comment.
-    static void sortAndFold(ObjectMap& map, Value*& lastValue) noexcept;
 };
 
 class WriterAccess {

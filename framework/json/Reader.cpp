@@ -4,6 +4,7 @@
 
 #include <locale.h>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -12,6 +13,10 @@
 #include <limits>
 
 #include "framework/json/MemberMap.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Json {
 
@@ -29,6 +34,26 @@ bool containsNewLine(const wchar_t* begin, const wchar_t* end) {
 
 bool isDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
+}
+
+// The first quotation mark or backslash in [p, end), or end.
+const wchar_t* findQuoteOrBackslash(const wchar_t* p, const wchar_t* end) {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i quote = _mm_set1_epi32(L'"');
+    const __m128i backslash = _mm_set1_epi32(L'\\');
+    for (; end - p >= 4; p += 4) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash));
+        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == L'"' || *p == L'\\')
+            return p;
+    }
+    return end;
 }
 
 locale_t classicLocale() {
@@ -120,7 +145,8 @@ bool Reader::readValue(Value& current) {
 }
 
 bool Reader::readObject(Value& current, const Token& open) {
-    detail::ReaderAccess::makeObject(current);
+    // The object is made when it ends, at its exact size; until then the members wait in the pending
+    // values.
     current.setOffsetStart(open.start - begin_);
 
     // Makes the object of the members read however it ends, an exception included.
@@ -151,16 +177,28 @@ bool Reader::readObject(Value& current, const Token& open) {
             return recoverFromError(tokenObjectEnd);
         lastNameEmpty = length == 0;
 
-        Token colon;
-        if (!readToken(colon) || colon.type != tokenMemberSeparator)
+        if (!skipTo(L':')) {
+            Token colon;
+            readToken(colon);
             return addErrorAndRecover(L"Missing ':' after object member name", colon, tokenObjectEnd);
+        }
 
         // A repeated name is folded into one member when the object ends; the last value wins.
-        keySpans_.emplace_back(keyText_.size(), static_cast<std::uint32_t>(length));
-        keyText_.append(name, length);
+        if (name == scratch_.data()) {
+            keySpans_.push_back({nullptr, keyText_.size(), static_cast<std::uint32_t>(length)});
+            keyText_.append(name, length);
+        } else {
+            keySpans_.push_back({name, 0, static_cast<std::uint32_t>(length)});
+        }
         if (!readValue(pushPending()))
             return recoverFromError(tokenObjectEnd);
 
+        if (skipTo(L','))
+            continue;
+        if (skipTo(L'}')) {
+            current.setOffsetLimit(current_ - begin_);
+            return true;
+        }
         Token comma;
         if (!readToken(comma) ||
             (comma.type != tokenObjectEnd && comma.type != tokenArraySeparator && comma.type != tokenComment))
@@ -194,6 +232,10 @@ bool Reader::readArray(Value& current, const Token& open) {
     for (;;) {
         if (!readValue(pushPending()))
             return recoverFromError(tokenArrayEnd);
+        if (skipTo(L','))
+            continue;
+        if (skipTo(L']'))
+            break;
         Token token;
         readTokenSkippingComments(token);
         if (token.type != tokenArraySeparator && token.type != tokenArrayEnd)
@@ -215,8 +257,11 @@ Value& Reader::pushPending() {
 
 void Reader::popPending(std::size_t base) noexcept {
     for (std::size_t i = base; i < pendingSize_; ++i) {
-        Value empty;
-        pendingAt(i).swap(empty);
+        Value& v = pendingAt(i);
+        if (!detail::ReaderAccess::isBare(v)) {
+            Value empty;
+            v.swap(empty);
+        }
     }
     pendingSize_ = base;
 }
@@ -240,43 +285,110 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
         detail::ReaderAccess::setMembers(
             current, n, [&](std::size_t i) -> Value& { return pendingAt(base + i); },
             [&](std::size_t i) {
-                return std::make_pair(keyText_.data() + keySpans_[keyBase + i].first,
-                                      keySpans_[keyBase + i].second);
+                const PendingKey& key = keySpans_[keyBase + i];
+                return std::make_pair(key.text ? key.text : keyText_.data() + key.offset, key.length);
             },
-            lastValue_);
+            lastValue_, order_);
     } catch (...) {
-        // Out of memory: the members read are dropped.
+        // Out of memory: the members read are dropped, and the value is left an empty object if that
+        // can be had.
+        try {
+            detail::ReaderAccess::makeObject(current);
+        } catch (...) {
+        }
     }
     popPending(base);
     keySpans_.resize(keyBase);
     keyText_.resize(textBase);
 }
 
-bool Reader::decodeNumber(const Token& token, Value& current) {
-    const wchar_t* p = token.start;
-    const bool negative = p < token.end && *p == L'-';
-    if (negative)
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+// Takes the token -?digits(.digits)?([eE][+-]?digits)? and gathers its value on the way. A real is
+// left to the quick decoder only when it has digits in every part, at most 19 significant digits
+// making at most 2^53, and a power of ten within 10^22: one correctly rounded multiplication or
+// division then gives the nearest double, as the full decoder does.
+void Reader::scanNumber() {
+    ScannedNumber n;
+    const wchar_t* p = current_;
+    n.negative = *p == L'-';
+    if (n.negative)
         ++p;
-    const UInt64 limit = negative ? UInt64(1) << 63 : std::numeric_limits<UInt64>::max();
+    const UInt64 limit = n.negative ? UInt64(1) << 63 : std::numeric_limits<UInt64>::max();
     const UInt64 threshold = limit / 10;
     const unsigned lastDigitLimit = static_cast<unsigned>(limit % 10);
-    UInt64 value = 0;
-    while (p < token.end) {
-        const wchar_t c = *p++;
-        if (!isDigit(c))
-            return decodeDouble(token, current);
-        const unsigned digit = static_cast<unsigned>(c - L'0');
-        // At the limit divided by 10, one more digit fits only as the last one and within the limit.
-        if (value >= threshold && (value > threshold || p != token.end || digit > lastDigitLimit))
-            return decodeDouble(token, current);
-        value = value * 10 + digit;
+    bool overflow = false;
+    int significant = 0;
+    UInt64 mantissa = 0;
+    const wchar_t* first = p;
+    for (; p != end_ && isDigit(*p); ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - L'0');
+        if (mantissa > threshold || (mantissa == threshold && digit > lastDigitLimit))
+            overflow = true;
+        significant += (mantissa != 0 || digit != 0);
+        mantissa = mantissa * 10 + digit;
     }
-    if (negative)
-        detail::ReaderAccess::setInt(current, static_cast<Int64>(~value + 1));
-    else if (value <= UInt64(std::numeric_limits<Int>::max()))
-        detail::ReaderAccess::setInt(current, static_cast<Int64>(value));
-    else
-        detail::ReaderAccess::setUInt(current, value);
+    bool wellFormed = p != first;
+    n.integer = !overflow;
+    if (p != end_ && *p == L'.') {
+        n.integer = false;
+        ++p;
+        first = p;
+        for (; p != end_ && isDigit(*p); ++p) {
+            const unsigned digit = static_cast<unsigned>(*p - L'0');
+            significant += (mantissa != 0 || digit != 0);
+            mantissa = mantissa * 10 + digit;
+            --n.exponent;
+        }
+        wellFormed = wellFormed && p != first;
+    }
+    if (p != end_ && (*p == L'e' || *p == L'E')) {
+        n.integer = false;
+        ++p;
+        const bool negativeExponent = p != end_ && *p == L'-';
+        if (p != end_ && (*p == L'+' || *p == L'-'))
+            ++p;
+        first = p;
+        int e = 0;
+        for (; p != end_ && isDigit(*p); ++p) {
+            if (e < 100000)
+                e = e * 10 + (*p - L'0');
+        }
+        wellFormed = wellFormed && p != first;
+        n.exponent += negativeExponent ? -e : e;
+    }
+    current_ = p;
+    n.mantissa = mantissa;
+    n.quickReal = !n.integer && wellFormed && significant <= 19 &&
+                  (mantissa == 0 || (mantissa <= (UInt64(1) << 53) && n.exponent >= -22 && n.exponent <= 22));
+    number_ = n;
+}
+
+bool Reader::decodeNumber(const Token& token, Value& current) {
+    const ScannedNumber& n = number_;
+    if (n.integer) {
+        if (n.negative)
+            detail::ReaderAccess::setInt(current, static_cast<Int64>(~n.mantissa + 1));
+        else if (n.mantissa <= UInt64(std::numeric_limits<Int>::max()))
+            detail::ReaderAccess::setInt(current, static_cast<Int64>(n.mantissa));
+        else
+            detail::ReaderAccess::setUInt(current, n.mantissa);
+    } else if (n.quickReal) {
+        double value = 0.0;
+        if (n.mantissa != 0) {
+            value = static_cast<double>(n.mantissa);
+            value = n.exponent < 0 ? value / kExactPowers[-n.exponent] : value * kExactPowers[n.exponent];
+        }
+        detail::ReaderAccess::setReal(current, n.negative ? -value : value);
+    } else {
+        return decodeDouble(token, current);
+    }
     setOffsets(current, token.start, token.end);
     return true;
 }
@@ -421,6 +533,14 @@ bool Reader::decodeUnicodeEscapeSequence(const Token& token, const wchar_t*& cur
     return true;
 }
 
+bool Reader::skipTo(wchar_t c) {
+    skipSpaces();
+    if (current_ == end_ || *current_ != c)
+        return false;
+    ++current_;
+    return true;
+}
+
 void Reader::skipSpaces() {
     while (current_ != end_) {
         const wchar_t c = *current_;
@@ -469,14 +589,16 @@ bool Reader::readToken(Token& token) {
             token.type = tokenString;
             ok = false;
             while (current_ != end_) {
+                current_ = findQuoteOrBackslash(current_, end_);
+                if (current_ == end_)
+                    break;
                 const wchar_t s = *current_++;
-                if (s == L'\\') {
-                    if (current_ != end_)
-                        ++current_;
-                } else if (s == L'"') {
+                if (s == L'"') {
                     ok = true;
                     break;
                 }
+                if (current_ != end_)
+                    ++current_;
             }
             break;
         case L'/':
@@ -495,20 +617,8 @@ bool Reader::readToken(Token& token) {
         case L'8':
         case L'9':
             token.type = tokenNumber;
-            while (current_ != end_ && isDigit(*current_))
-                ++current_;
-            if (current_ != end_ && *current_ == L'.') {
-                ++current_;
-                while (current_ != end_ && isDigit(*current_))
-                    ++current_;
-            }
-            if (current_ != end_ && (*current_ == L'e' || *current_ == L'E')) {
-                ++current_;
-                if (current_ != end_ && (*current_ == L'+' || *current_ == L'-'))
-                    ++current_;
-                while (current_ != end_ && isDigit(*current_))
-                    ++current_;
-            }
+            --current_;
+            scanNumber();
             break;
         case L't':
             token.type = tokenTrue;

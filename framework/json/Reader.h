@@ -74,6 +74,9 @@ private:
     bool readToken(Token& token);
     bool readTokenSkippingComments(Token& token);
     void skipSpaces();
+    // Skips blanks and then the character c when it comes next: the expected separator or bracket
+    // taken without reading a whole token. False leaves the position after the blanks.
+    bool skipTo(wchar_t c);
     bool readComment();
     void addComment(const wchar_t* begin, const wchar_t* end, CommentPlace placement);
     bool addError(const std::wstring& message, const Token& token, const wchar_t* extra = nullptr);
@@ -105,9 +108,28 @@ private:
     static constexpr std::size_t kPendingChunk = 256;
     std::vector<std::unique_ptr<Value[]>> pendingChunks_;
     std::size_t pendingSize_ = 0;
-    // The names of the pending members: their characters, and (offset, length) per member.
+    // The names of the pending members. A name without escapes points into the text being read; a
+    // decoded one is kept in keyText_ at an offset (its text pointer is null).
+    struct PendingKey {
+        const wchar_t* text;
+        std::size_t offset;
+        std::uint32_t length;
+    };
     std::wstring keyText_;
-    std::vector<std::pair<std::size_t, std::uint32_t>> keySpans_;
+    std::vector<PendingKey> keySpans_;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;
+    // What the tokenizer gathered from the last number token, so that it is decoded without a second
+    // pass: the digits as one integer, the power of ten that applies to them, and whether the token
+    // is a plain integer within its limit or a real simple enough for the quick decoder.
+    struct ScannedNumber {
+        UInt64 mantissa = 0;
+        int exponent = 0;
+        bool negative = false;
+        bool integer = false;
+        bool quickReal = false;
+    };
+    ScannedNumber number_;
+    void scanNumber();
 };
 
 }  // namespace Json

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +143,72 @@ TEST(JsonReader, NumberKinds) {
         EXPECT_EQ(p.root.asString(), c.asText);
     }
     EXPECT_EQ(parse(L"-9223372036854775808").root.asInt64(), INT64_MIN);
+}
+
+// Every real reads as the double nearest to its text, the one the C library's strtod gives in the
+// classic locale: short texts that take the quick way and long or extreme ones alike.
+TEST(JsonReader, RealsReadAsTheNearestDouble) {
+    std::vector<std::string> texts = {
+        "0.0",
+        "-0.0",
+        "0e5",
+        "-0.000e-99",
+        "1e22",
+        "1e23",
+        "-1e-22",
+        "1e-23",
+        "9007199254740992.0",
+        "9007199254740993.0",
+        "9007199254740993e0",
+        "1234567890123456789.5",
+        "12345678901234567890.5",
+        "0.30000000000000004",
+        "4.9e-324",
+        "2.2250738585072014e-308",
+        "1.7976931348623157e308",
+        "0.1",
+        "73.123456",
+        "-135.999999999",
+        "123.456e-5",
+        "1.5E+22",
+        "1.5e-22",
+        "5e-22",
+        "1.0000000000000002",
+        "0.00000000000000000001",
+        "100000000000000000000000.0",
+        "3.14159265358979323846264338327950288",
+    };
+    std::uint64_t state = 20240601;
+    auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 33;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = next() % 2 ? "-" : "";
+        const int intDigits = 1 + static_cast<int>(next() % 12);
+        for (int d = 0; d < intDigits; ++d)
+            t += static_cast<char>('0' + next() % 10);
+        if (next() % 4 != 0) {
+            t += '.';
+            const int fractionDigits = 1 + static_cast<int>(next() % 14);
+            for (int d = 0; d < fractionDigits; ++d)
+                t += static_cast<char>('0' + next() % 10);
+        }
+        if (next() % 3 == 0)
+            t += (next() % 2 ? "e" : "E") + std::string(next() % 2 ? "-" : "+") + std::to_string(next() % 40);
+        texts.push_back(t);
+    }
+    for (const std::string& text : texts) {
+        const std::wstring wide(text.begin(), text.end());
+        SCOPED_TRACE(text);
+        Parsed p = parse(wide);
+        ASSERT_TRUE(p.ok);
+        if (p.root.type() != Json::realValue)
+            continue;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double got = p.root.asDouble();
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << got << " != " << expected;
+    }
 }
 
 TEST(JsonReader, EscapesAndSurrogates) {

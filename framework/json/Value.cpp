@@ -80,10 +80,19 @@ void ObjectNode::destroy(ObjectNode* node) noexcept {
         ::operator delete(node);
 }
 
+ObjectMap* ObjectMap::create(std::size_t inlineNodes, std::size_t blockBytes) {
+    void* memory = ::operator new(sizeof(ObjectMap) + inlineNodes * sizeof(ObjectNode*) + blockBytes);
+    return new (memory) ObjectMap(inlineNodes);
+}
+
+void ObjectMap::destroy(ObjectMap* map) noexcept {
+    map->~ObjectMap();
+    ::operator delete(map);
+}
+
 ObjectMap::~ObjectMap() {
     for (ObjectNode* node : nodes)
         ObjectNode::destroy(node);
-    ::operator delete(block);
 }
 
 Value& ObjectMap::resolve(const wchar_t* key, std::uint32_t length) {
@@ -99,7 +108,7 @@ Value& ObjectMap::resolve(const wchar_t* key, std::uint32_t length) {
     }
     ObjectNode* node = ObjectNode::create(key, length);
     try {
-        nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i), node);
+        nodes.insert(i, node);
     } catch (...) {
         ObjectNode::destroy(node);
         throw;
@@ -111,8 +120,6 @@ void ObjectMap::clear() noexcept {
     for (ObjectNode* node : nodes)
         ObjectNode::destroy(node);
     nodes.clear();
-    ::operator delete(block);
-    block = nullptr;
 }
 
 namespace {
@@ -122,7 +129,7 @@ struct TreeDeleter {
 }  // namespace
 
 ObjectMap* ObjectMap::clone() const {
-    std::unique_ptr<ObjectMap, TreeDeleter> copy(new ObjectMap());
+    std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create());
     copy->nodes.reserve(nodes.size());
     for (const ObjectNode* node : nodes) {
         ObjectNode* fresh = ObjectNode::create(node->name(), node->length);
@@ -138,6 +145,14 @@ ArrayMap::ArrayMap(std::uint32_t inline_) : MapBase(arrayValue), capacity(inline
         new (slots + i) Value();
         slots[i].absent_ = 1;
     }
+}
+
+ArrayMap::ArrayMap(std::uint32_t inline_, Unfilled)
+    : MapBase(arrayValue), capacity(inline_), inlineCapacity(inline_) {}
+
+ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity) {
+    void* memory = ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value));
+    return new (memory) ArrayMap(inlineCapacity, Unfilled{});
 }
 
 ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity) {
@@ -303,42 +318,6 @@ ArrayMap* ArrayMap::clone() const {
     return copy.release();
 }
 
-void ReaderAccess::sortAndFold(ObjectMap& map, Value*& lastValue) noexcept {
-    auto& nodes = map.nodes;
-    auto less = [](const ObjectNode* a, const ObjectNode* b) {
-        return compareKeys(a->name(), a->length, b->name(), b->length) < 0;
-    };
-    if (nodes.size() <= 32) {
-        // Records are small: an insertion sort needs no buffer.
-        for (std::size_t i = 1; i < nodes.size(); ++i) {
-            ObjectNode* node = nodes[i];
-            std::size_t j = i;
-            for (; j > 0 && less(node, nodes[j - 1]); --j)
-                nodes[j] = nodes[j - 1];
-            nodes[j] = node;
-        }
-    } else {
-        std::stable_sort(nodes.begin(), nodes.end(), less);
-    }
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < nodes.size();) {
-        std::size_t j = i + 1;
-        while (j < nodes.size() && nodes[j]->length == nodes[i]->length &&
-               std::wmemcmp(nodes[j]->name(), nodes[i]->name(), nodes[i]->length) == 0)
-            ++j;
-        ObjectNode* survivor = nodes[j - 1];
-        for (std::size_t k = j - 1; k-- > i;) {
-            inheritComments(survivor->value, nodes[k]->value);
-            if (lastValue == &nodes[k]->value)
-                lastValue = &survivor->value;
-            ObjectNode::destroy(nodes[k]);
-        }
-        nodes[out++] = survivor;
-        i = j;
-    }
-    nodes.resize(out);
-}
-
 void destroyTree(MapBase* root) noexcept {
     root->nextToFree = nullptr;
     MapBase* list = root;
@@ -357,7 +336,7 @@ void destroyTree(MapBase* root) noexcept {
             auto* object = static_cast<ObjectMap*>(map);
             for (ObjectNode* node : object->nodes)
                 detach(node->value);
-            delete object;
+            ObjectMap::destroy(object);
         } else {
             auto* array = static_cast<ArrayMap*>(map);
             const std::uint64_t end = std::min(array->size, array->capacity);
@@ -450,7 +429,7 @@ Value::Value(ValueType kind) : kind_(kind) {
             payload_.map_ = ArrayMap::create(ArrayMap::kDefaultInline);
             break;
         case objectValue:
-            payload_.map_ = new ObjectMap();
+            payload_.map_ = ObjectMap::create();
             break;
         default:
             kind_ = nullValue;
@@ -953,7 +932,7 @@ bool Value::removeMember(const wchar_t* begin, const wchar_t* end, Value* remove
     ObjectNode* node = map.nodes[i];
     if (removed != nullptr)
         *removed = std::move(node->value);
-    map.nodes.erase(map.nodes.begin() + static_cast<std::ptrdiff_t>(i));
+    map.nodes.erase(i);
     ObjectNode::destroy(node);
     return true;
 }
