@@ -5,5 +5,10 @@ namespace Olvex::Interface {
 
 inline constexpr int FUN_INSERT_ORDER = 6021;
 inline constexpr int FUN_CANCEL_ORDER = 6022;
+// Functions whose calls the engine does not log.
+inline constexpr int FUN_ID_6044 = 6044;
+inline constexpr int FUN_ID_6078 = 6078;
+inline constexpr int FUN_ID_6079 = 6079;
+inline constexpr int FUN_OPTION_ENQUIRY = 6075;
 
 }  // namespace Olvex::Interface

@@ -1,0 +1,144 @@
+// The engine on several threads: unique sequence numbers, the account change announced outside the login
+// lock, cache writers that keep each other's entries, and log and time-stamp calls from many threads.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Olvex/Interface/MessageIds.h"
+#include "engine/testing/EngineTestPlatform.h"
+
+namespace Olvex::Engine::testing {
+namespace {
+
+constexpr int kThreads = 8;
+
+template <class Work>
+void OnThreads(int count, Work work) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&work, i] { work(i); });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+TEST(EngineConcurrencyTest, SequenceNumbersAreUniqueAcrossThreads) {
+    EngineTestPlatform platform;
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    constexpr int kEach = 2000;
+    std::vector<std::vector<int>> taken(kThreads);
+    OnThreads(kThreads, [&](int t) {
+        for (int i = 0; i < kEach; ++i)
+            taken[t].push_back(engine->NextSequenceNo());
+    });
+    std::set<int> all;
+    for (const std::vector<int>& numbers : taken)
+        all.insert(numbers.begin(), numbers.end());
+    ASSERT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+    EXPECT_EQ(*all.begin(), 2000);
+    EXPECT_EQ(*all.rbegin(), 2000 + kThreads * kEach - 1);
+}
+
+// A change of the current account tells the quit observers, the centre and the account object with the
+// login lock free: each of them here reads the current account on another thread. If the lock were still
+// held, that thread's join would never return.
+TEST(EngineConcurrencyTest, AccountChangeIsAnnouncedAfterTheLoginLockIsReleased) {
+    EngineTestPlatform platform;
+    Handle<ProbeEngine> engine(new ProbeEngine);
+    Handle<RecordingAccount> a = platform.accounts->Add(J(L"{\"ID\": \"A\"}"), 1);
+    Handle<RecordingAccount> b = platform.accounts->Add(J(L"{\"ID\": \"B\"}"), 2);
+    std::mutex seenMutex;
+    std::vector<std::pair<std::string, Json::Value>> seen;
+    auto readFromAnotherThread = [&](std::string who) {
+        return [&, who] {
+            std::thread reader([&] {
+                Json::Value current = engine->GetCurrentAccount();
+                std::lock_guard lock(seenMutex);
+                seen.emplace_back(who, current);
+            });
+            reader.join();
+        };
+    };
+    engine->onOperation = readFromAnotherThread("observers");
+    platform.centre->OnPost(readFromAnotherThread("post"));
+    a->OnOperation40(readFromAnotherThread("account"));
+    b->OnOperation40(readFromAnotherThread("account"));
+
+    const Json::Value recordA = J(L"{\"EAccountID\": {\"ID\": \"A\"}}");
+    const Json::Value recordB = J(L"{\"EAccountID\": {\"ID\": \"B\"}}");
+    engine->SetCurrentAccount(recordA);
+    engine->AddLoginRecord(1, recordA);
+    engine->AddLoginRecord(1, recordB);
+    EXPECT_EQ(engine->RemoveLoginRecord(1, recordA), recordB);
+    platform.centre->OnPost(nullptr);
+
+    const std::vector<std::pair<std::string, Json::Value>> expected = {
+        {"post", recordA},      {"account", recordA},                        // SetCurrentAccount from none
+        {"observers", recordB}, {"post", recordB},    {"account", recordB},  // RemoveLoginRecord
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(EngineConcurrencyTest, ConcurrentCurrentAccountChangesEndOnOneOfThem) {
+    EngineTestPlatform platform;
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    for (int t = 0; t < kThreads; ++t)
+        platform.accounts->Add(Json::Value(t), t);
+    OnThreads(kThreads, [&](int t) {
+        Json::Value account(Json::objectValue);
+        account[L"EAccountID"] = t;
+        for (int i = 0; i < 50; ++i) {
+            engine->SetCurrentAccount(account);
+            engine->AddLoginRecord(t, account);
+            engine->RemoveLoginRecord(t, account);
+        }
+    });
+    Json::Value current = engine->GetCurrentAccount();
+    EXPECT_TRUE(current.isNull() || current.isObject());
+    EXPECT_TRUE(engine->GetLoggedAccountIds().empty());
+}
+
+TEST(EngineConcurrencyTest, CacheWritersOfOneAccountKeepEachOthersEntries) {
+    EngineTestPlatform platform;
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    Handle<RecordingAccount> a = platform.accounts->Add(J(L"\"A\""), 1);
+    const Json::Value account = J(L"{\"EAccountID\": \"A\"}");
+    constexpr int kEach = 25;
+    OnThreads(kThreads, [&](int t) {
+        for (int i = 0; i < kEach; ++i)
+            engine->SetAccountCache(account, t * 100 + i, Json::Value(i));
+    });
+    Json::Value cache = a->Info()[L"Cache"];
+    EXPECT_EQ(cache.size(), static_cast<Json::ArrayIndex>(kThreads * kEach));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(engine->GetAccountCache(account, t * 100 + kEach - 1), Json::Value(kEach - 1));
+}
+
+TEST(EngineConcurrencyTest, LogLinesAndStampsFromManyThreads) {
+    EngineTestPlatform platform;
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    engine->LoadLoggerMgr();
+    for (int t = 0; t < kThreads; ++t)
+        platform.accounts->Add(Json::Value(t), 100 + t);
+    constexpr int kEach = 50;
+    OnThreads(kThreads, [&](int t) {
+        Json::Value account(Json::objectValue);
+        account[L"EAccountID"] = t;
+        for (int i = 0; i < kEach; ++i) {
+            engine->WriteAccountLog(14, account, L"line", L"", L"");
+            engine->WriteEngineLog(14, L"engine line", L"", L"");
+            engine->DoTradeAction(account, 6021, J(L"{\"63\": \"cu\"}"), Json::Value(), nullptr);
+            engine->TouchTimeStamp1();
+            engine->GetTimeStamp1();
+            engine->QueryContractInfo(account, J(L"\"Rows\""), Json::Value());
+        }
+    });
+    EXPECT_EQ(platform.log->LineCount(), static_cast<size_t>(kThreads * kEach * 3));
+}
+
+}  // namespace
+}  // namespace Olvex::Engine::testing

@@ -1,0 +1,144 @@
+// The engine's logging: the service library's logger manager for the engine's own lines, the platform's
+// log service for the lines of an account, and the two folder operations.
+#include <atomic>
+
+#include "OlvexUtility/StringUtil.h"
+#include "engine/QXTEngineInterface.h"
+#include "engine/SectionGuard.h"
+#include "framework/json/Json.h"
+#include "framework/kernel/Kernel.h"
+#include "framework/kernel/ServiceGetters.h"
+#include "port/KZSvc/LoggerMgr.h"
+#include "port/Module.h"
+
+using Olvex::Engine::SectionGuard;
+using Olvex::Utility::Handle;
+namespace Interface = Olvex::Interface;
+
+namespace {
+
+constexpr int kEngineLoggerId = 1000;
+constexpr int kLogKind = 10;
+constexpr wchar_t kDefaultModule[] = L"交易引擎";
+
+std::atomic<KZSvc::LoggerMgr*> g_loggerMgr{nullptr};
+
+const std::wstring& ModuleOrDefault(const std::wstring& module, const std::wstring& fallback) {
+    return module.empty() ? fallback : module;
+}
+
+// The current user's folder from the user manager; empty without the manager or a folder.
+std::wstring CurrentUserFolder() {
+    Handle<Interface::UserMgrSvcI> users = Olvex::Kernel::GetUserMgrSvc();
+    if (!users)
+        return std::wstring();
+    Json::Value user;
+    users->GetCurrentUser(user, Json::Value());
+    std::wstring folder;
+    users->GetUserFolder(folder, user, Json::Value());
+    return folder;
+}
+
+}  // namespace
+
+KZSvc::LoggerMgr* GetEngineLoggerMgr() {
+    return g_loggerMgr.load();
+}
+
+void QXTEngineInterface::LoadLoggerMgr() {
+    if (g_loggerMgr.load() != nullptr)
+        return;
+    std::string path = Olvex::Utility::WideToUtf8(Olvex::Kernel::GetAppDir() + L"/Components/libKZSvc.so");
+    Olvex::Port::ModuleHandle library = Olvex::Port::LoadModule(path);
+    if (library == nullptr)
+        return;
+    auto getLoggerMgr =
+        reinterpret_cast<KZSvc::GetLoggerMgrFn>(Olvex::Port::FindExport(library, "GetLoggerMgr"));
+    if (getLoggerMgr == nullptr)
+        return;
+    g_loggerMgr.store(getLoggerMgr());
+}
+
+void QXTEngineInterface::CreateLogger(int id, const std::wstring& path, const std::wstring& name) {
+    if (KZSvc::LoggerMgr* mgr = g_loggerMgr.load())
+        mgr->CreateLogger(id, path, name);
+}
+
+void QXTEngineInterface::WriteEngineLog(int level, const std::wstring& text, const std::wstring& detail,
+                                        const std::wstring& module) {
+    static const std::wstring fallback = kDefaultModule;
+    SectionGuard guard(accountKeyLock_);
+    int id = kEngineLoggerId;
+    auto found = loggerIds_.find(Json::Value());
+    if (found == loggerIds_.end()) {
+        loggerIds_.emplace(Json::Value(), kEngineLoggerId);
+        CreateLogger(kEngineLoggerId, Olvex::Kernel::GetAppDir() + L"/Log", Olvex::Utility::GetModuleName());
+    } else {
+        id = found->second;
+    }
+    if (KZSvc::LoggerMgr* mgr = g_loggerMgr.load())
+        mgr->Write(id, kLogKind, level, ModuleOrDefault(module, fallback), text, detail);
+}
+
+void QXTEngineInterface::WriteAccountLog(int level, const Json::Value& account, const std::wstring& text,
+                                         const std::wstring& detail, const std::wstring& module) {
+    static const std::wstring fallback = kDefaultModule;
+    Json::Value target = account.isNull() ? GetCurrentAccount() : account;
+    const std::wstring& moduleName = ModuleOrDefault(module, fallback);
+    if (target.isNull()) {
+        WriteEngineLog(level, text, detail, moduleName);
+        return;
+    }
+    int id = -1;
+    {
+        SectionGuard guard(accountKeyLock_);
+        auto found = loggerIds_.find(target);
+        if (found != loggerIds_.end()) {
+            id = found->second;
+        } else {
+            id = GetAccountLoggerId(target);
+            if (id < 0)
+                return;
+            loggerIds_.emplace(target, id);
+        }
+    }
+    if (Handle<Interface::LogServiceI> log = Olvex::Kernel::GetLogService())
+        log->Write(id, kLogKind, level, moduleName, text, detail);
+}
+
+void QXTEngineInterface::WriteLoggerRaw(int loggerId, int kind, int level, const std::wstring& module,
+                                        const std::wstring& text, const std::wstring&) {
+    if (KZSvc::LoggerMgr* mgr = g_loggerMgr.load())
+        mgr->Write(loggerId, kind, level, module, text, std::wstring());
+}
+
+int QXTEngineInterface::GetAccountLoggerId(const Json::Value& account) {
+    Handle<Interface::EntityAccountMgrI> manager = Olvex::Kernel::GetEntityAccountMgr();
+    if (!manager)
+        return -1;
+    Handle<Interface::EntityAccountI> object;
+    manager->GetAccount(object, GetJsonMember(account, L"EAccountID", Json::Value()));
+    return object ? object->GetLoggerId() : -1;
+}
+
+std::wstring QXTEngineInterface::GetTradeCfgPath() {
+    std::wstring folder = CurrentUserFolder();
+    // Without a user folder the path would hang from the file system's root; nothing is made there.
+    if (folder.empty())
+        return std::wstring();
+    std::wstring path = folder + L"/TradeCfg/";
+    Olvex::Utility::CreateDirectories(path);
+    return path;
+}
+
+std::wstring QXTEngineInterface::GetUserDataPath() {
+    std::wstring folder = CurrentUserFolder();
+    if (!folder.empty())
+        return folder;
+    Handle<Interface::SysMgrServiceI> system = Olvex::Kernel::GetSysMgrSvc();
+    if (!system)
+        return std::wstring();
+    Json::Value answer;
+    system->Operation0(answer, Json::Value());
+    return GetJsonString(answer, L"UserDataPath", std::wstring());
+}

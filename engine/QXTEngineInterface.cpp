@@ -1,0 +1,57 @@
+// The engine service as a whole: construction, start and stop, the sequence counter, the component record
+// and the forwarding to the trade frame service.
+#include "engine/QXTEngineInterface.h"
+
+#include "Olvex/Interface/ServiceIds.h"
+#include "framework/json/Json.h"
+#include "framework/kernel/Kernel.h"
+#include "framework/kernel/ServiceGetters.h"
+#include "port/KZSvc/LoggerMgr.h"
+
+using Olvex::Utility::Handle;
+namespace Interface = Olvex::Interface;
+
+QXTEngineInterface::QXTEngineInterface()
+    : Olvex::Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion) {
+    sequenceNo_.store(2000);
+}
+
+QXTEngineInterface::~QXTEngineInterface() = default;
+
+void QXTEngineInterface::StartService() {
+    LoadLoggerMgr();
+    SetGlobalString(L"StartTime", GetCurrentDateTime());
+}
+
+void QXTEngineInterface::StopService() {
+    // The log must not lose the lines of a run that ends right after the stop.
+    if (KZSvc::LoggerMgr* mgr = GetEngineLoggerMgr())
+        mgr->Flush();
+}
+
+int QXTEngineInterface::NextSequenceNo() {
+    return sequenceNo_.fetch_add(1);
+}
+
+void QXTEngineInterface::GetComponentInfo(Json::Value& info) {
+    if (!info.isNull() && !info.isObject())
+        return;
+    info[L"ComponentID"] = L"2";
+    info[L"ComponentName"] = L"交易引擎模块";
+    info[L"ComponentAuthor"] = L"Olvex Engine Team";
+    info[L"ComponentFile"] = L"libQXTEngine.so";
+    info[L"ComponentCreateDate"] = 20161222;
+    info[L"ComponentModifyDate"] = 20161220;
+    info[L"ComponentVersion"] = L"B001";
+}
+
+std::intptr_t QXTEngineInterface::ForwardToFrame(void* request) {
+    if (!Olvex::Kernel::GetKernel())
+        return 0;
+    Handle<Interface::QXTFrameI> frame = Olvex::Kernel::GetQXTFrameService();
+    // The frame's own QXTI part is a sibling interface of the same object.
+    Handle<Interface::QXTI> frameQxt(frame);
+    if (!frameQxt)
+        return 0;
+    return frameQxt->ForwardToFrame(request);
+}

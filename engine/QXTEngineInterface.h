@@ -1,0 +1,258 @@
+// QXTEngineInterface, the engine service "Olvex.Platform.Service.QXTEngine": every operation of QXTEngineI
+// and QXTI, the members the operations share and the locks that guard them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Olvex/Interface/Accounts.h"
+#include "Olvex/Interface/QXTEngine.h"
+#include "OlvexUtility/Handle"
+#include "framework/json/Value.h"
+#include "framework/kernel/ServiceInterface.h"
+#include "port/CriticalSection.h"
+
+namespace KZSvc {
+class LoggerMgr;
+}
+
+// One engine per component. Every operation runs on its caller's thread (the UI thread, the message
+// centre's threads, later the engine's own worker); shared members are guarded as noted at each. Where
+// two engine locks are held together the account-key lock comes first, then the login lock.
+//
+// The engine reaches its own operations through its QXTEngineI interface (they are virtual), so an
+// operation that another one uses may be replaced as a whole.
+class QXTEngineInterface : public virtual Olvex::Interface::QXTEngineI,
+                           public virtual Olvex::Kernel::ServiceInterface {
+public:
+    QXTEngineInterface();
+    ~QXTEngineInterface() override;
+    QXTEngineInterface(const QXTEngineInterface&) = delete;
+    QXTEngineInterface& operator=(const QXTEngineInterface&) = delete;
+
+    // ---- ServiceInterfaceI: called once each by the component, before registration and unregistration.
+    void StartService() override;
+    void StopService() override;
+
+    // ---- QXTI ----
+    int OnOperation(OperationResult* result, const Json::Value& a, const Json::Value& operation,
+                    const Json::Value& value) override;
+    // The trade frame service's answer to the same request; 0 without the kernel or the frame service.
+    std::intptr_t ForwardToFrame(void* request) override;
+    // Sets the seven members of the component record in a null or object value; other kinds are left alone.
+    void GetComponentInfo(Json::Value& info) override;
+
+    // ---- QXTEngineI, in slot order ----
+    /* 0 */ void SaveAccountConfig(int fileType, const Json::Value& account) override;
+    /* 1 */ void OpenAccountConfig(const wchar_t* path, int fileType, const Json::Value& account) override;
+    /* 2 */ int GetAccountConfigInt(const wchar_t* section, const wchar_t* key, int defaultValue,
+                                    int fileType, const Json::Value& account) override;
+    /* 3 */ void SetAccountConfigInt(const wchar_t* section, const wchar_t* key, int value, int fileType,
+                                     int mode, const Json::Value& account) override;
+    /* 4 */ void SetAccountConfigString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                                        int fileType, int mode, const Json::Value& account) override;
+    /* 5 */ void GetAccountConfigString(const wchar_t* section, const wchar_t* key,
+                                        const wchar_t* defaultValue, wchar_t* buffer, int bufferLen,
+                                        int fileType, const Json::Value& account) override;
+    /* 6 */ void GetAccountConfigJson(const wchar_t* section, const wchar_t* key,
+                                      const Json::Value& defaultValue, Json::Value& out, int fileType,
+                                      const Json::Value& account) override;
+    /* 7 */ void RemoveAccountConfig(const wchar_t* section, const wchar_t* key, int fileType, int mode,
+                                     const Json::Value& account) override;
+    /* 8 */ Json::Value GetLoginTypeVAccount(int loginType) override;
+    /* 9 */ std::wstring GetAccountKey(const Json::Value& account) override;
+    /* 10 */ bool ForgetAccount(const Json::Value& account) override;
+    /* 11 */ int BindVirtualAccount(int loginType, const Json::Value& entityAccount, Json::Value& vAccountOut,
+                                    std::wstring& error) override;
+    /* 12 */ int BindVirtualAccountOfType(int loginType, int accountType, const Json::Value& entityAccount,
+                                          Json::Value& vAccountOut, std::wstring& error) override;
+    /* 13 */ bool CollectLookThroughInfo(const Json::Value& account, Json::Value& out, HWND parent) override;
+
+    // Global settings: database "QXTrade", table "Global", opened afresh on every call. A missing service,
+    // database or table drops writes and gives reads their initial value. A null key is treated the same.
+    /* 14 */ void SetGlobalString(const wchar_t* key, const std::wstring& value) override;
+    /* 15 */ void SetGlobalDouble(const wchar_t* key, double value) override;
+    /* 16 */ void SetGlobalInt(const wchar_t* key, int value) override;
+    /* 17 */ std::wstring GetGlobalString(const wchar_t* key, std::wstring& value) override;
+    // A null `out` is allowed: the answer alone then carries the value.
+    /* 18 */ double GetGlobalDouble(const wchar_t* key, double* out) override;
+    /* 19 */ int GetGlobalInt(const wchar_t* key, int* out) override;
+    // Unlocked only while an account is current and "Lock" holds the integer 0; a "Lock" of any other kind
+    // (a text, a boolean, a fraction) locks, so that a damaged setting never opens trading.
+    /* 20 */ bool IsTradeLocked() override;
+
+    // Time stamps hold the low 32 bits of the seconds since 1970 (UTC); any thread.
+    /* 21 */ int GetTimeStamp1() override;
+    /* 22 */ int TouchTimeStamp1() override;
+    /* 23 */ int GetTimeStamp2() override;
+    /* 24 */ int TouchTimeStamp2() override;
+    // "YYYY-MM-DD" of the UTC date.
+    /* 25 */ std::wstring GetCurrentDate() override;
+    // "YYYY-MM-DD hh:mm:ss" of China Standard Time (UTC + 8 hours).
+    /* 26 */ std::wstring GetCurrentDateTime() override;
+    /* 27 */ std::wstring GetTradingDay(const Json::Value& account) override;
+    /* 28 */ bool IsSuspendText(const Json::Value& account, const std::wstring& text) override;
+    /* 29 */ void AddToCustomBlockAfterBuy(const Json::Value& account, const Json::Value& contract) override;
+    /* 30 */ int GetTradeCategory(const Json::Value& account) override;
+    /* 31 */ Json::Value FindAccountOfCategory(int category) override;
+
+    // Logged accounts. The change of the current account is decided under the login lock; the quit
+    // notification, the 58007062 post and the account object's call run after the lock is released.
+    /* 32 */ void ClearLoginRecords() override;
+    /* 33 */ std::set<Json::Value> GetLoggedAccountIds() override;
+    /* 34 */ Json::Value GetCurrentAccount() override;
+    /* 35 */ Json::Value GetLoggedAccount(int loginType) override;
+    /* 36 */ void SetCurrentAccount(const Json::Value& account) override;
+    /* 37 */ Json::Value RemoveLoginRecord(int loginType, const Json::Value& accountId) override;
+    /* 38 */ void AddLoginRecord(int loginType, const Json::Value& accountId) override;
+    /* 39 */ bool ClearAccountCache(const Json::Value& account) override;
+    /* 40 */ Json::Value GetAccountCache(const Json::Value& account, int key) override;
+    // A "Cache" that is neither missing, null nor an object is left alone and nothing is written.
+    /* 41 */ void SetAccountCache(const Json::Value& account, int key, const Json::Value& value) override;
+
+    /* 42 */ Json::Value ExecuteStrategyCommand(const Json::Value& account, const Json::Value& item,
+                                                const std::wstring& command) override;
+    /* 43 */ bool HandleSuspendTimeReject(const Json::Value& account, const Json::Value& order,
+                                          const Json::Value& errorInfo, HWND window,
+                                          int orderSource) override;
+    /* 44 */ Json::Value BuildComboOrderRequest(const Json::Value& account, const Json::Value& smartOrderList,
+                                                const Json::Value& comboItem) override;
+    /* 45 */ Json::Value BuildSmartOrderRequest(const Json::Value& account, const Json::Value& order,
+                                                int orderSource) override;
+    /* 46 */ Json::Value BuildStrategyParams(const Json::Value& account, const Json::Value& order,
+                                             int orderSource) override;
+    /* 47 */ Json::Value Reserved47(const Json::Value& unused1, const Json::Value& unused2,
+                                    const Json::Value& unused3) override;
+
+    // Account queries: the account object of the account's "EAccountID". Without the entity-account
+    // manager the six queries throw Olvex::Utility::NullHandleException.
+    /* 48 */ Json::Value QueryAccountRows(const Json::Value& account, const Json::Value& request) override;
+    /* 49 */ Json::Value QueryAccountRecords(const Json::Value& account, const Json::Value& request) override;
+    /* 50 */ Json::Value QueryAccountData(const Json::Value& account, const Json::Value& first,
+                                          const Json::Value& second) override;
+    // Serialised as a whole under the account-key lock.
+    /* 51 */ Json::Value QueryContractInfo(const Json::Value& account, const Json::Value& request,
+                                           const Json::Value& params) override;
+    /* 52 */ Json::Value QueryOrders(const Json::Value& account, const Json::Value& first,
+                                     const Json::Value& second) override;
+    /* 53 */ Json::Value QueryPositions(const Json::Value& account, const Json::Value& first,
+                                        const Json::Value& second) override;
+    /* 54 */ void PassToAccountObjects(const Json::Value& account, const Json::Value& value) override;
+    /* 55 */ Json::Value PlanClosePosition(const Json::Value& account, const Json::Value& order,
+                                           const Json::Value& unused) override;
+    // Logged at level 14 (not 6044, 6078, 6079) with password members written as "***"; the account object
+    // receives the parameters unchanged. Without the entity-account manager: NullHandleException.
+    /* 56 */ Json::Value DoTradeAction(const Json::Value& account, int nFunID, const Json::Value& vParam,
+                                       const Json::Value& vOption, HWND hWnd) override;
+    /* 57 */ int NextSequenceNo() override;
+
+    // The engine's own log goes to logger 1000 of the service library's logger manager, account lines to
+    // the platform's log service under the account's logger id.
+    /* 58 */ void CreateLogger(int id, const std::wstring& path, const std::wstring& name) override;
+    // Holds the account-key lock for the whole call.
+    /* 59 */ void WriteEngineLog(int level, const std::wstring& text, const std::wstring& detail,
+                                 const std::wstring& module) override;
+    /* 60 */ void WriteAccountLog(int level, const Json::Value& account, const std::wstring& text,
+                                  const std::wstring& detail, const std::wstring& module) override;
+    /* 61 */ void WriteLoggerRaw(int loggerId, int kind, int level, const std::wstring& module,
+                                 const std::wstring& text, const std::wstring& unused) override;
+    /* 62 */ std::wstring GetUserDataPath() override;
+    /* 63 */ std::wstring GetTradeCfgPath() override;
+
+    /* 64 */ bool IsCloudEnabled() override;
+    /* 65 */ bool CheckCloudEnabled(HWND parent) override;
+    /* 66 */ bool CheckCloudAccount(const Json::Value& account, HWND parent) override;
+    /* 67 */ bool PopConditionOrderParamPanel(const Json::Value& context1, const Json::Value& preOrderParam,
+                                              const Json::Value& context2) override;
+    /* 68 */ bool ControlConditionOrder(const Json::Value& account, int command, int conditionOrderId,
+                                        HWND parent) override;
+    /* 69 */ bool CallCloudConditionOrderOp(const Json::Value& account, const std::wstring& label,
+                                            const Json::Value& request, const std::wstring& idText,
+                                            const Json::Value& extra, HWND parent,
+                                            const std::wstring& operation) override;
+    /* 70 */ Json::Value SendOptionEnquiry(const Json::Value& account, const Json::Value& contract,
+                                           int unused) override;
+    /* 71 */ Json::Value OptionEnquiryByKey(const Json::Value& account, const ContractKey& key,
+                                            int extra) override;
+    /* 72 */ Json::Value ApplyTimedCancelAll(const Json::Value& option) override;
+    /* 73 */ void OnTimedCancelAll() override;
+    /* 74 */ bool IsPlainContract(const std::wstring& code) override;
+    /* 75 */ bool CheckConnected(const Json::Value& account, HWND parent) override;
+    /* 76 */ bool PromptOrderFlowControl(const Json::Value& account, HWND parent) override;
+    /* 77 */ bool IsInOrderFlowControl(const Json::Value& account) override;
+    /* 78 */ bool IsCurrentAccount(const Json::Value& eAccountId) override;
+    /* 79 */ bool AddQuitObserver(Olvex::Utility::Handle<Olvex::Interface::QuitObserverI> observer) override;
+    /* 80 */ bool RemoveQuitObserver(
+        Olvex::Utility::Handle<Olvex::Interface::QuitObserverI> observer) override;
+    /* 81 */ void SetMainWindow(HWND hwnd) override;
+    /* 82 */ void PushWindow(HWND hwnd) override;
+    /* 83 */ HWND PopWindow(HWND hwnd) override;
+    /* 84 */ void ActivateWindow(HWND hwnd) override;
+    /* 85 */ bool IsActiveWindowOrChild(HWND hwnd) override;
+    /* 86 */ bool GetTerminalInfo(Json::Value& record) override;
+    /* 87 */ bool CanUseCloudConditionOrder(const Json::Value& account, HWND parent) override;
+    /* 88 */ bool QueueInstructWhileLocked(const Json::Value& key, const std::wstring& instruct,
+                                           const Json::Value& param, const Json::Value& option) override;
+    /* 89 */ std::vector<std::pair<std::wstring, Json::Value>> TakeQueuedInstructs(
+        const Json::Value& key) override;
+    /* 90 */ void DropQueuedInstructs(const Json::Value& key) override;
+    /* 91 */ void ViewTradeInfo() override;
+    /* 92 */ bool IsAccountLoggedIn(const Json::Value& eAccountId) override;
+    /* 93 */ bool EncryptString(const std::wstring& text, const std::wstring& password,
+                                std::wstring& cipherHex, std::wstring& keyHex) override;
+    /* 94 */ bool Reserved94(const Json::Value& unused1, const Json::Value& unused2,
+                             const Json::Value& unused3) override;
+    /* 95 */ std::wstring DecryptString(const std::wstring& cipherHex, const std::wstring& keyHex) override;
+    /* 96 */ void RegisterSmartOrders(const Json::Value& submission, int orderFrom) override;
+    /* 97 */ bool UpdateSmartOrder(const Json::Value& context, const Json::Value& message,
+                                   std::pair<int, Json::Value>* out) override;
+    /* 98 */ int OnSmartOrderState(HWND window, const Json::Value& context,
+                                   const Json::Value& message) override;
+    /* 99 */ void QueueCancelWork(const Json::Value& account, const Json::Value& orders,
+                                  const Json::Value& followUp, int option) override;
+    /* 100 */ std::vector<std::pair<int, Json::Value>> TakeCancelWork(HWND window, const Json::Value& account,
+                                                                      const Json::Value& head,
+                                                                      const Json::Value& record,
+                                                                      bool byRequestKey) override;
+    /* 101 */ int GetOrderTypeFlags(std::wstring priceType, const Json::Value& contract,
+                                    int marketId) override;
+
+    // ---- Helpers of the operations above ----
+    // Loads the service library's logger manager from the "Components" folder beside the executable, once
+    // per process; the library then stays loaded. Called by StartService.
+    void LoadLoggerMgr();
+    // The account object's logger id; -1 without the manager or the account object.
+    int GetAccountLoggerId(const Json::Value& account);
+
+private:
+    // What the login lock decided about a change of the current account.
+    struct AccountChange {
+        bool changed = false;
+        Json::Value previous;
+        Json::Value current;
+    };
+    // REQUIRES: loginLock_ held.
+    AccountChange ReplaceCurrentAccountLocked(const Json::Value& account);
+    // Runs what a change of the current account tells the others. REQUIRES: loginLock_ not held.
+    void AnnounceAccountChange(const AccountChange& change);
+
+    // Account-key lock: the logger ids, and QueryContractInfo and WriteEngineLog as wholes.
+    Olvex::Port::CriticalSection accountKeyLock_;
+    Json::Value currentAccount_;  // guarded by loginLock_; null: none
+    std::atomic<int> timeStamp1_{0};
+    std::atomic<int> sequenceNo_{0};
+    std::atomic<int> timeStamp2_{0};
+    Olvex::Port::CriticalSection loginLock_;
+    std::list<Json::Value> loginRecords_;  // guarded by loginLock_; {"AccountID", "LoginType"}
+    std::map<Json::Value, int>
+        loggerIds_;  // guarded by accountKeyLock_; the null key is the engine's own log
+};
+
+// The logger manager that LoadLoggerMgr found, held for the process; null until then or when missing.
+KZSvc::LoggerMgr* GetEngineLoggerMgr();

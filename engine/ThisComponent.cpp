@@ -1,0 +1,101 @@
+// The component object's start, stop and message relay.
+#include "engine/ThisComponent.h"
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#include "Olvex/Interface/MessageIds.h"
+#include "framework/json/Json.h"
+#include "framework/kernel/Kernel.h"
+#include "framework/kernel/ServiceGetters.h"
+
+using Olvex::Utility::Handle;
+namespace Interface = Olvex::Interface;
+
+namespace {
+
+std::atomic<HWND> g_mainWindow{nullptr};
+
+}  // namespace
+
+HWND GetComponentMainWindow() {
+    return g_mainWindow.load();
+}
+
+ThisComponent::ThisComponent(Handle<Interface::KernelI> kernel)
+    : Olvex::Kernel::Component(std::move(kernel)) {}
+
+ThisComponent::~ThisComponent() = default;
+
+bool ThisComponent::Start() {
+    if (started_)
+        return true;
+    started_ = true;
+
+    SubscribeMsg(Interface::MSG_START_TRADE_MONITOR);
+    SubscribeMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD);
+    SubscribeMsg(Interface::MSG_HOST_MAIN_WINDOW);
+
+    if (Handle<Interface::APIMgrI> registry = Olvex::Kernel::GetAPIMgr()) {
+        // Started before it is registered, so no other component finds the engine half started.
+        engine_ = Handle<QXTEngineInterface>(new (std::nothrow) QXTEngineInterface);
+        if (engine_) {
+            engine_->StartService();
+            registry->RegisterService(Handle<Interface::ServiceInterfaceI>(engine_));
+        }
+    }
+    return true;
+}
+
+bool ThisComponent::Stop() {
+    if (Handle<Interface::TimeServiceI> time = Olvex::Kernel::GetTimeSvc())
+        time->RemoveTimer(timedCancelAllTimerId_);
+
+    if (engine_) {
+        // Stopped whether or not the registry is still there: the engine must not outlive the component
+        // running.
+        engine_->StopService();
+        if (Handle<Interface::APIMgrI> registry = Olvex::Kernel::GetAPIMgr())
+            registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(engine_));
+        engine_ = Handle<QXTEngineInterface>();
+    }
+
+    UnsubscribeAll();
+    started_ = false;
+    return true;
+}
+
+void ThisComponent::OnOlvexNotify(int msgId, const Json::Value& p1, const Json::Value&) {
+    switch (msgId) {
+        case Interface::MSG_HOST_MAIN_WINDOW: {
+            int value = 0;
+            try {
+                value = p1.asInt();
+            } catch (const Json::Exception&) {
+                return;  // not a window handle: the main window stays as it is
+            }
+            g_mainWindow.store(value == 0 ? nullptr
+                                          : reinterpret_cast<HWND>(static_cast<std::intptr_t>(value)));
+            break;
+        }
+        case Interface::MSG_START_TRADE_MONITOR:
+            if (Handle<Interface::InstructSvcI> instructs = Olvex::Kernel::GetInstructSvc()) {
+                Json::Value option(Json::objectValue);
+                option[L"CallLater"] = true;
+                Json::Value result;
+                instructs->ExecuteInstruct(result, L"StartTradeMonitor", Json::Value(), option);
+            }
+            break;
+        default:
+            // 58007161 needs the contract service, which this component does not create yet, so it posts
+            // no 58007162.
+            break;
+    }
+}
+
+void ThisComponent::NotifyContractsReloaded(int, const Json::Value& account) {
+    if (Handle<Interface::MsgCenterI> centre = Olvex::Kernel::GetNormalMsgCenter())
+        centre->PostMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED, account,
+                        static_cast<Interface::MsgHandlerI*>(this));
+}

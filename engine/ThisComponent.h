@@ -1,0 +1,41 @@
+// ThisComponent: the component object that the host creates through CreateComponent, starts and stops;
+// it creates, starts and registers the engine service and relays three host messages.
+#pragma once
+
+#include "Olvex/Interface/Kernel.h"
+#include "OlvexUtility/Handle"
+#include "engine/QXTEngineInterface.h"
+#include "framework/json/Value.h"
+#include "framework/kernel/Component.h"
+#include "port/WinTypes.h"
+
+// Start and Stop run on the host's calling thread, OnOlvexNotify on the normal centre's delivery thread.
+//
+// Start runs once: a second Start does nothing until Stop. Stop always stops the engine it holds and
+// releases it, unregistering it only while the service registry is there.
+class ThisComponent final : public virtual Olvex::Kernel::Component,
+                            public virtual Olvex::Kernel::MsgHandler {
+public:
+    explicit ThisComponent(Olvex::Utility::Handle<Olvex::Interface::KernelI> kernel);
+    ~ThisComponent() override;
+
+    bool Start() override;
+    bool Stop() override;
+
+    void OnOlvexNotify(int msgId, const Json::Value& p1, const Json::Value& p2) override;
+
+    // Posts 58007162 with the account value unchanged, this component as the sender.
+    void NotifyContractsReloaded(int unused, const Json::Value& account);
+
+    // The engine while the component holds it; empty before Start and after Stop.
+    Olvex::Utility::Handle<QXTEngineInterface> Engine() const { return engine_; }
+
+private:
+    Olvex::Utility::Handle<QXTEngineInterface> engine_;
+    // The timed cancel-all timer that Stop hands to the time service; null: none.
+    Json::Value timedCancelAllTimerId_;
+    bool started_ = false;
+};
+
+// The main window of this library's application state, set from the host's 10000014; null when none.
+HWND GetComponentMainWindow();

@@ -1,0 +1,256 @@
+// The component's start and stop against several sets of platform services, its message relay, and its
+// behaviour on messages whose parameters are of every JSON kind.
+#include "engine/ThisComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Olvex/Interface/MessageIds.h"
+#include "engine/testing/EngineTestPlatform.h"
+#include "port/Event.h"
+
+namespace Olvex::Engine::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string kRegisterEngine = "register Olvex.Platform.Service.QXTEngine started";
+const std::string kUnregisterEngine = "unregister Olvex.Platform.Service.QXTEngine";
+const Strings kSubscriptions = {"subscribe 10000565", "subscribe 58007161", "subscribe 10000014"};
+const Strings kUnsubscriptions = {"unsubscribe 10000014", "unsubscribe 10000565", "unsubscribe 58007161"};
+
+Strings Concat(std::initializer_list<Strings> parts) {
+    Strings all;
+    for (const Strings& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The unsubscriptions come from a set, so their order is not fixed: they are compared sorted.
+Strings SortedTail(Strings events, size_t from) {
+    if (from < events.size())
+        std::sort(events.begin() + static_cast<std::ptrdiff_t>(from), events.end());
+    return events;
+}
+
+struct ServiceSetCase {
+    const char* name;
+    ServiceSet set;
+    Strings start;  // events of Start
+    Strings stop;   // events of Stop, the unsubscriptions last
+};
+
+class ComponentServiceSetTest : public ::testing::TestWithParam<ServiceSetCase> {};
+
+TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
+    const ServiceSetCase& c = GetParam();
+    EngineTestPlatform platform(c.set);
+
+    EXPECT_TRUE(platform.component->Start());
+    EXPECT_EQ(platform.events->Events(), c.start);
+    EXPECT_EQ(static_cast<bool>(platform.component->Engine()), c.set.registry);
+    EXPECT_EQ(platform.host.Registry().IsRegistered(Interface::kQXTEngineServiceId), c.set.registry);
+
+    platform.events->Clear();
+    EXPECT_TRUE(platform.component->Stop());
+    EXPECT_EQ(SortedTail(platform.events->Events(), c.stop.size() - kUnsubscriptions.size()), c.stop);
+    EXPECT_FALSE(platform.component->Engine());
+    EXPECT_FALSE(platform.host.Registry().IsRegistered(Interface::kQXTEngineServiceId));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServiceSets, ComponentServiceSetTest,
+    ::testing::Values(
+        ServiceSetCase{"Full", ServiceSet{}, Concat({kSubscriptions, {kRegisterEngine}}),
+                       Concat({{"remove timer null", kUnregisterEngine}, kUnsubscriptions})},
+        // Every service is found through the registry: without it only the subscriptions remain.
+        ServiceSetCase{"NoRegistry", ServiceSet{.registry = false}, kSubscriptions, kUnsubscriptions},
+        ServiceSetCase{"NoInstructionService", ServiceSet{.instructs = false},
+                       Concat({kSubscriptions, {kRegisterEngine}}),
+                       Concat({{"remove timer null", kUnregisterEngine}, kUnsubscriptions})},
+        ServiceSetCase{"NoContentWindowService", ServiceSet{.contentWindows = false},
+                       Concat({kSubscriptions, {kRegisterEngine}}),
+                       Concat({{"remove timer null", kUnregisterEngine}, kUnsubscriptions})}),
+    [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
+
+TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    Handle<Interface::ServiceInterfaceI> service;
+    platform.host.Registry().QueryService(service, Interface::kQXTEngineServiceId, 1);
+    Handle<Interface::QXTEngineI> engine(service);
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->GetFullID(), L"Olvex.Platform.Service.QXTEngine.1");
+    EXPECT_EQ(engine->GetVersion(), 1);
+    EXPECT_TRUE(engine == platform.component->Engine());
+}
+
+TEST(ComponentTest, SecondStartDoesNothing) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    Handle<QXTEngineInterface> first = platform.component->Engine();
+    EXPECT_TRUE(platform.component->Start());
+    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine}}));
+    EXPECT_TRUE(platform.component->Engine() == first);
+}
+
+TEST(ComponentTest, StopWithoutStartOnlyRemovesTheNullTimer) {
+    EngineTestPlatform platform;
+    EXPECT_TRUE(platform.component->Stop());
+    EXPECT_EQ(platform.events->Events(), Strings{"remove timer null"});
+}
+
+TEST(ComponentTest, StopReleasesTheEngineEvenWhenTheRegistryIsGone) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    // The registry disappears with everything it held; only the component still holds the engine.
+    platform.host.GetKernel().UnregisterObject(Interface::kAPIMgrServiceId);
+    platform.host.Registry().Clear();
+    Port::Event ended = Port::Event::CreateNamed(L"Olvex.Platform.Service.QXTEngine.1", true, false);
+    platform.events->Clear();
+
+    EXPECT_TRUE(platform.component->Stop());
+    EXPECT_FALSE(platform.component->Engine());
+    EXPECT_EQ(ended.Wait(0), 0) << "the engine was not destroyed";
+    Strings events = platform.events->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), kUnregisterEngine), 0);
+}
+
+TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    platform.component->Stop();
+    platform.events->Clear();
+    platform.component->Start();
+    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine}}));
+    EXPECT_TRUE(platform.component->Engine());
+}
+
+TEST(ComponentTest, RegistersNoProviderWithTheInstructionOrContentWindowService) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    EXPECT_EQ(platform.instructs->ProviderCount(), 0u);
+    Strings events = platform.events->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "register provider"), 0);
+}
+
+// ---- Messages ---------------------------------------------------------------------------------------
+
+TEST(ComponentMessageTest, ReloadNoticeCarriesExactlyTheAccountValue) {
+    const std::vector<Json::Value> accounts = {
+        J(L"{\"EAccountID\": {\"67\": \"8\", \"ID\": \"甲\"}, \"VAccountID\": \"V1\"}"),
+        J(L"\"A1\""),
+        Json::Value(5),
+        Json::Value(Json::UInt64(5)),
+        Json::Value(5.0),
+        Json::Value(),
+        J(L"[1, null, {\"x\": []}]"),
+        Json::Value(std::wstring(L"\U0001F600")),
+    };
+    for (const Json::Value& account : accounts) {
+        EngineTestPlatform platform;
+        platform.component->NotifyContractsReloaded(0, account);
+        std::vector<PostedMessage> posts =
+            platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(posts[0].param.type(), account.type());
+        EXPECT_EQ(posts[0].param.toFastString(), account.toFastString());
+        EXPECT_EQ(posts[0].sender, dynamic_cast<const void*>(platform.component.get()));
+    }
+}
+
+TEST(ComponentMessageTest, ReloadRequestWithoutContractServicePostsNothing) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD,
+                                         J(L"{\"EAccountID\": \"A1\"}"), nullptr);
+    platform.Flush();
+    EXPECT_TRUE(platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED).empty());
+}
+
+TEST(ComponentMessageTest, HostMainWindowFollowsTheHandleValue) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    struct Step {
+        Json::Value p1;
+        HWND expected;
+    };
+    const std::vector<Step> steps = {
+        {Json::Value(123), reinterpret_cast<HWND>(123)},
+        {Json::Value(0), nullptr},
+        {Json::Value(77), reinterpret_cast<HWND>(77)},
+        {J(L"\"not a handle\""), reinterpret_cast<HWND>(77)},  // unreadable: unchanged
+        {Json::Value(1e300), reinterpret_cast<HWND>(77)},
+        {Json::Value(), nullptr},  // null reads as 0
+    };
+    for (const Step& step : steps) {
+        platform.host.NormalCentre().SendMsg(Interface::MSG_HOST_MAIN_WINDOW, step.p1, nullptr);
+        EXPECT_EQ(GetComponentMainWindow(), step.expected) << step.p1.toFastString().size();
+    }
+}
+
+TEST(ComponentMessageTest, StartTradeMonitorAsksTheInstructionServiceToRunItLater) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
+    ASSERT_EQ(platform.instructs->DeferredCount(), 1u);
+    platform.instructs->RunDeferred();
+    std::vector<Host::InstructService::Instruct> run = platform.instructs->Unrouted();
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0].name, L"StartTradeMonitor");
+    EXPECT_TRUE(run[0].param.isNull());
+    EXPECT_EQ(run[0].option, J(L"{\"CallLater\": true}"));
+}
+
+TEST(ComponentMessageTest, StartTradeMonitorWithoutInstructionServiceDoesNothing) {
+    EngineTestPlatform platform(ServiceSet{.instructs = false});
+    platform.component->Start();
+    platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
+    EXPECT_EQ(platform.host.NormalCentre().HandlerFailures(), 0u);
+}
+
+// Every message the component subscribes to, and one it does not, with parameters of every kind.
+TEST(ComponentBadInputTest, MessagesOfEveryKindLeaveTheComponentRunning) {
+    EngineTestPlatform platform;
+    platform.component->Start();
+    const std::vector<Json::Value> kinds = {
+        Json::Value(),
+        Json::Value(0),
+        Json::Value(-1),
+        Json::Value(Json::Int64(1) << 40),
+        Json::Value(Json::UInt64(~0ull)),
+        Json::Value(2.5),
+        Json::Value(-1e308),
+        Json::Value(true),
+        Json::Value(false),
+        Json::Value(L""),
+        Json::Value(L"123"),
+        Json::Value(std::wstring(L"a\0b", 3)),
+        Json::Value(Json::arrayValue),
+        J(L"[1, \"x\", [null], {}]"),
+        Json::Value(Json::objectValue),
+        J(L"{\"EAccountID\": {\"67\": 6}, \"Cache\": [1]}"),
+    };
+    const int ids[] = {Interface::MSG_START_TRADE_MONITOR, Interface::MSG_ACCOUNT_CONTRACTS_RELOAD,
+                       Interface::MSG_HOST_MAIN_WINDOW, Interface::MSG_TRADE_RAW_DATA};
+    for (int id : ids) {
+        for (const Json::Value& p1 : kinds) {
+            for (const Json::Value& p2 : {Json::Value(), kinds[13], kinds[15]}) {
+                platform.host.NormalCentre().SetSecondParam(p2);
+                platform.host.NormalCentre().SendMsg(id, p1, nullptr);
+                platform.host.NormalCentre().PostMsg(id, p1, nullptr);
+            }
+        }
+    }
+    platform.Flush();
+    EXPECT_EQ(platform.host.NormalCentre().HandlerFailures(), 0u);
+    ASSERT_TRUE(platform.component->Engine());
+    EXPECT_EQ(platform.component->Engine()->NextSequenceNo(), 2000);
+    EXPECT_TRUE(platform.component->Stop());
+}
+
+}  // namespace
+}  // namespace Olvex::Engine::testing

@@ -1,0 +1,242 @@
+// DoTradeAction: its log lines, the flow-control prompt and what the account object receives, by function
+// id, calling window and account; password members in the log; the road to the host's accounts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Olvex/Interface/MessageIds.h"
+#include "OlvexUtility/Exception.h"
+#include "engine/testing/EngineTestPlatform.h"
+#include "port/Window.h"
+
+namespace Olvex::Engine::testing {
+namespace {
+
+enum class Window { kNone, kLive, kDestroyed };
+enum class Account { kKnown, kUnknown, kMissingId };
+
+struct TradeCase {
+    int funId;
+    Window window;
+    Account account;
+    bool giveUp;    // what the flow-control prompt answers
+    int logLines;   // account log lines written
+    bool prompted;  // the prompt was asked
+    bool sent;      // the account object received the call
+};
+
+const Json::Value kParam = J(L"{\"54\": \"SHFE\", \"63\": \"cu2501\", \"112\": \"0\", \"130\": 1}");
+const Json::Value kOption = J(L"{\"Source\": 1}");
+const std::wstring kDetail = JsonToFastString(kParam) + L"\r\n" + JsonToFastString(kOption);
+
+class TradeActionTableTest : public ::testing::TestWithParam<TradeCase> {};
+
+TEST_P(TradeActionTableTest, LogsPromptsAndSendsAsTheFunctionAsks) {
+    const TradeCase& c = GetParam();
+    EngineTestPlatform platform;
+    Handle<RecordingAccount> object = platform.accounts->Add(J(L"\"A1\""), 7);
+    object->SetAnswer("DoTradeAction", J(L"{\"5\": \"42\"}"));
+    Handle<ProbeEngine> engine(new ProbeEngine);
+    engine->giveUp = c.giveUp;
+
+    HWND window = nullptr;
+    if (c.window != Window::kNone) {
+        window = Port::CreateHeadlessWindow(nullptr);
+        if (c.window == Window::kDestroyed)
+            Port::DestroyWindow(window);
+    }
+    Json::Value account = c.account == Account::kKnown ? J(L"{\"EAccountID\": \"A1\", \"VAccountID\": \"V\"}")
+                          : c.account == Account::kUnknown ? J(L"{\"EAccountID\": \"B9\"}")
+                                                           : J(L"{\"Name\": \"no id\"}");
+
+    Json::Value answer = engine->DoTradeAction(account, c.funId, kParam, kOption, window);
+
+    const std::wstring first =
+        L"QXTEngineInterface::DoTradeAction,nFunID=" + std::to_wstring(c.funId) + L",vParam,vOption";
+    std::vector<AccountLogCall> expectedLogs;
+    if (c.logLines >= 1)
+        expectedLogs.push_back({14, account, first, kDetail, L""});
+    if (c.logLines >= 2)
+        expectedLogs.push_back({14, account, L"委托线撤单", kDetail, L""});
+    EXPECT_EQ(engine->accountLogs, expectedLogs);
+
+    ASSERT_EQ(engine->prompts.size(), c.prompted ? 1u : 0u);
+    if (c.prompted) {
+        EXPECT_EQ(engine->prompts[0].account, account);
+        EXPECT_EQ(engine->prompts[0].parent, window);
+    }
+
+    std::vector<AccountCall> calls = object->CallsOf("DoTradeAction");
+    ASSERT_EQ(calls.size(), c.sent ? 1u : 0u);
+    if (c.sent) {
+        EXPECT_TRUE(calls[0].args[0].isInt());
+        EXPECT_EQ(calls[0].args[0].asInt(), c.funId);
+        Json::Value request(Json::arrayValue);
+        request.append(Json::Value());
+        request.append(kParam);
+        EXPECT_EQ(calls[0].args[1], request);
+        EXPECT_EQ(calls[0].args[2], kOption);
+        EXPECT_EQ(answer, J(L"{\"5\": \"42\"}"));
+    } else {
+        EXPECT_TRUE(answer.isNull());
+    }
+    // The account is always looked up by its "EAccountID" value, null when it has none.
+    if (c.account == Account::kMissingId) {
+        ASSERT_FALSE(platform.accounts->Lookups().empty());
+        EXPECT_TRUE(platform.accounts->Lookups()[0].isNull());
+    }
+    if (window != nullptr && c.window == Window::kLive)
+        Port::DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TradeActionTableTest,
+                         ::testing::Values(
+                             // Inserts and cancels: a second line, the prompt only with a live window.
+                             TradeCase{6021, Window::kNone, Account::kKnown, false, 2, false, true},
+                             TradeCase{6021, Window::kLive, Account::kKnown, false, 2, true, true},
+                             TradeCase{6021, Window::kLive, Account::kKnown, true, 2, true, false},
+                             TradeCase{6021, Window::kDestroyed, Account::kKnown, true, 2, false, true},
+                             TradeCase{6021, Window::kLive, Account::kUnknown, true, 1, false, false},
+                             TradeCase{6021, Window::kNone, Account::kMissingId, false, 1, false, false},
+                             TradeCase{6022, Window::kNone, Account::kKnown, true, 2, false, true},
+                             TradeCase{6022, Window::kLive, Account::kKnown, true, 2, true, false},
+                             TradeCase{6022, Window::kLive, Account::kMissingId, true, 1, false, false},
+                             // Functions that are not logged, not even when the account is missing.
+                             TradeCase{6044, Window::kNone, Account::kKnown, false, 0, false, true},
+                             TradeCase{6044, Window::kLive, Account::kUnknown, true, 0, false, false},
+                             TradeCase{6078, Window::kLive, Account::kKnown, true, 0, false, true},
+                             TradeCase{6079, Window::kNone, Account::kMissingId, false, 0, false, false},
+                             // Any other function: one line, never the prompt.
+                             TradeCase{6075, Window::kLive, Account::kKnown, true, 1, false, true},
+                             TradeCase{7001, Window::kNone, Account::kUnknown, false, 1, false, false},
+                             TradeCase{-1, Window::kLive, Account::kKnown, true, 1, false, true}));
+
+TEST(TradeActionTest, AccountObjectAlwaysGetsATwoElementRequestWithNullFirst) {
+    EngineTestPlatform platform;
+    Handle<RecordingAccount> object = platform.accounts->Add(J(L"\"A1\""), 7);
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    for (const Json::Value& param : {J(L"{\"65\": \"12\"}"), J(L"[1, 2, 3]"), Json::Value(), J(L"\"text\""),
+                                     Json::Value(0), J(L"[null, {}]")}) {
+        engine->DoTradeAction(J(L"{\"EAccountID\": \"A1\"}"), 6022, param, Json::Value(), nullptr);
+        std::vector<AccountCall> calls = object->CallsOf("DoTradeAction");
+        ASSERT_FALSE(calls.empty());
+        const Json::Value& request = calls.back().args[1];
+        ASSERT_TRUE(request.isArray());
+        ASSERT_EQ(request.size(), 2u);
+        EXPECT_TRUE(request[0u].isNull());
+        EXPECT_EQ(request[1u], param);
+        EXPECT_EQ(request[1u].type(), param.type());
+    }
+}
+
+TEST(TradeActionTest, NullOptionsAreLoggedAsNull) {
+    EngineTestPlatform platform;
+    platform.accounts->Add(J(L"\"A1\""), 7);
+    Handle<ProbeEngine> engine(new ProbeEngine);
+    engine->DoTradeAction(J(L"{\"EAccountID\": \"A1\"}"), 6075, J(L"{\"63\": \"x\"}"), Json::Value(),
+                          nullptr);
+    ASSERT_EQ(engine->accountLogs.size(), 1u);
+    EXPECT_EQ(engine->accountLogs[0].detail, L"{\"63\":\"x\"}\r\nnull");
+}
+
+// Log lines show "***" in place of every member that carries a password, at any depth and in either
+// argument; the account object receives the values unchanged.
+TEST(TradeActionTest, PasswordMembersAreMaskedInTheLogOnly) {
+    struct Case {
+        std::wstring param;
+        std::wstring option;
+        std::wstring loggedParam;
+        std::wstring loggedOption;
+    };
+    const std::vector<Case> cases = {
+        {L"{\"Password\": \"secret\", \"63\": \"cu\"}", L"null", L"{\"Password\": \"***\", \"63\": \"cu\"}",
+         L"null"},
+        {L"{\"TradePwd\": 123456}", L"{\"pwd\": \"a\"}", L"{\"TradePwd\": \"***\"}", L"{\"pwd\": \"***\"}"},
+        {L"{\"a\": {\"b\": [{\"资金密码\": \"x\", \"c\": 1}]}}", L"{}",
+         L"{\"a\": {\"b\": [{\"资金密码\": \"***\", \"c\": 1}]}}", L"{}"},
+        {L"{\"PASSWORD\": {\"inner\": [1, 2]}, \"oldPassWord2\": null}", L"[{\"PwD\": true}]",
+         L"{\"PASSWORD\": \"***\", \"oldPassWord2\": \"***\"}", L"[{\"PwD\": \"***\"}]"},
+        {L"{\"Pass\": \"p\", \"Word\": \"w\", \"P-wd\": \"q\"}", L"\"Password\"",
+         L"{\"Pass\": \"p\", \"Word\": \"w\", \"P-wd\": \"q\"}", L"\"Password\""},
+    };
+    for (const Case& c : cases) {
+        EngineTestPlatform platform;
+        Handle<RecordingAccount> object = platform.accounts->Add(J(L"\"A1\""), 7);
+        Handle<ProbeEngine> engine(new ProbeEngine);
+        const Json::Value param = J(c.param);
+        const Json::Value option = J(c.option);
+        engine->DoTradeAction(J(L"{\"EAccountID\": \"A1\"}"), 6021, param, option, nullptr);
+
+        const std::wstring detail =
+            JsonToFastString(J(c.loggedParam)) + L"\r\n" + JsonToFastString(J(c.loggedOption));
+        ASSERT_EQ(engine->accountLogs.size(), 2u);
+        EXPECT_EQ(engine->accountLogs[0].detail, detail) << c.param;
+        EXPECT_EQ(engine->accountLogs[1].detail, detail) << c.param;
+        std::vector<AccountCall> calls = object->CallsOf("DoTradeAction");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].args[1][1u], param);
+        EXPECT_EQ(calls[0].args[2], option);
+    }
+}
+
+TEST(TradeActionTest, LinesReachTheAccountsLoggerInTheLogService) {
+    EngineTestPlatform platform;
+    platform.accounts->Add(J(L"\"A1\""), 7);
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    engine->DoTradeAction(J(L"{\"EAccountID\": \"A1\"}"), 6022, J(L"{\"65\": \"3\"}"), Json::Value(),
+                          nullptr);
+    std::vector<Host::LogLine> lines = platform.log->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const Host::LogLine& line : lines) {
+        EXPECT_EQ(line.loggerId, 7);
+        EXPECT_EQ(line.logKind, 10);
+        EXPECT_EQ(line.level, 14);
+        EXPECT_EQ(line.module, L"交易引擎");
+        EXPECT_EQ(line.detail, L"{\"65\":\"3\"}\r\nnull");
+    }
+    EXPECT_EQ(lines[0].text, L"QXTEngineInterface::DoTradeAction,nFunID=6022,vParam,vOption");
+    EXPECT_EQ(lines[1].text, L"委托线撤单");
+}
+
+TEST(TradeActionTest, WithoutTheAccountManagerTheNullHandleLeavesTheCall) {
+    EngineTestPlatform platform;
+    platform.Remove(platform.accounts);
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    EXPECT_THROW(engine->DoTradeAction(J(L"{\"EAccountID\": \"A1\"}"), 6021, kParam, kOption, nullptr),
+                 Utility::NullHandleException);
+}
+
+TEST(TradeActionTest, OrdersReachTheHostsAccountAndTheRepliesArriveAsMessages) {
+    EngineTestPlatform platform(ServiceSet{.hostAccounts = true});
+    Handle<Host::EntityAccount> account =
+        platform.hostAccounts->CreateAccount(J(L"{\"EAccountID\": \"F1\"}"), 3);
+    ASSERT_TRUE(account);
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    const Json::Value record = J(L"{\"EAccountID\": \"F1\"}");
+
+    Json::Value placed = engine->DoTradeAction(record, 6021, kParam, Json::Value(), nullptr);
+    ASSERT_TRUE(placed.isMember(L"65"));
+    Json::Value orders = account->Orders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0u][L"63"], Json::Value(L"cu2501"));
+
+    Json::Value cancel(Json::objectValue);
+    cancel[L"65"] = placed[L"65"];
+    Json::Value cancelled = engine->DoTradeAction(record, 6022, cancel, Json::Value(), nullptr);
+    EXPECT_EQ(cancelled[L"65"], placed[L"65"]);
+    EXPECT_EQ(account->Orders()[0u][L"156"], Json::Value(L"4"));
+
+    Handle<CollectingHandler> replies(new CollectingHandler);
+    platform.host.NormalCentre().Subscribe(replies, Interface::MSG_TRADE_RAW_DATA);
+    EXPECT_EQ(platform.hostAccounts->PostPendingReplies(), 4u);
+    platform.Flush();
+    std::vector<CollectingHandler::Message> messages = replies->Messages();
+    ASSERT_EQ(messages.size(), 4u);
+    for (const CollectingHandler::Message& message : messages)
+        EXPECT_EQ(message.p1[L"EAccountID"], Json::Value(L"F1"));
+    platform.host.NormalCentre().Unsubscribe(replies, Interface::MSG_TRADE_RAW_DATA);
+}
+
+}  // namespace
+}  // namespace Olvex::Engine::testing
