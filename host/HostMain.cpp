@@ -1,0 +1,96 @@
+// olvex-host, the reference host: loads the trading engine component from its Components folder, starts
+// it on the simulated platform of a client folder, runs a scenario and stops and unloads it again.
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "Olvex/Interface/Kernel.h"
+#include "OlvexUtility/Handle"
+#include "OlvexUtility/StringUtil.h"
+#include "host/Platform.h"
+#include "host/Scenario.h"
+#include "host/ScenarioRunner.h"
+#include "port/Module.h"
+
+namespace {
+
+using namespace Olvex;
+
+// The component library's one export.
+using CreateComponentFn = Interface::ComponentI* (*)(Utility::Handle<Interface::KernelI>);
+
+// Exit codes beside the runner's: the command line or the scenario is wrong (as a malformed step), or
+// the platform or the component could not be set up.
+constexpr int kUsage = Host::ScenarioRunner::kError;
+constexpr int kSetupFailed = 3;
+
+int Fail(int code, const std::wstring& message) {
+    std::cerr << "olvex-host: " << Utility::WideToUtf8(message) << "\n";
+    return code;
+}
+
+int Run(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr
+            << "usage: olvex-host <client folder> <scenario file>\n"
+               "  The host belongs in <client folder>/Bin with libQXTEngine.so and libKZSvc.so in its\n"
+               "  Components folder. Exit codes: 0 passed, 1 a step failed, 2 bad scenario or a step\n"
+               "  that could not be carried out, 3 the platform or the component could not be set up.\n";
+        return kUsage;
+    }
+    const std::wstring clientFolder = Utility::Utf8ToWide(argv[1]);
+    const std::wstring scenarioFile = Utility::Utf8ToWide(argv[2]);
+
+    Host::Scenario scenario;
+    std::wstring error;
+    if (!Host::Scenario::Load(scenarioFile, scenario, error))
+        return Fail(kUsage, error);
+
+    Host::Platform platform(Host::ClientFolderOptions(clientFolder));
+    if (!platform.Start(&error))
+        return Fail(kSetupFailed, error);
+
+    const std::string library = Utility::WideToUtf8(Utility::GetModuleDir()) + "/Components/libQXTEngine.so";
+    Port::ModuleHandle module = Port::LoadModule(library);
+    if (module == nullptr)
+        return Fail(kSetupFailed, L"cannot load " + Utility::Utf8ToWide(library));
+    auto create = reinterpret_cast<CreateComponentFn>(Port::FindExport(module, "CreateComponent"));
+    if (create == nullptr) {
+        Port::FreeModule(module);
+        return Fail(kSetupFailed, Utility::Utf8ToWide(library) + L" has no CreateComponent");
+    }
+
+    int outcome = kSetupFailed;
+    {
+        Utility::Handle<Interface::ComponentI> component(create(platform.KernelHandle()));
+        if (!component) {
+            std::cerr << "olvex-host: CreateComponent gave no component\n";
+        } else {
+            std::cerr << "olvex-host: " << library << " loaded; running " << scenario.Steps().size()
+                      << " steps of " << argv[2] << "\n";
+            Host::ScenarioRunner runner(platform, std::cout, std::cerr);
+            outcome = runner.Run(scenario, component);
+        }
+    }
+    // Nothing of the library may run once it is unloaded: the centres deliver what is left and the UI
+    // thread ends first.
+    platform.Stop();
+    Port::FreeModule(module);
+    std::cerr << "olvex-host: component stopped and unloaded; "
+              << (outcome == Host::ScenarioRunner::kPassed ? "passed" : "failed") << " (exit code " << outcome
+              << ")\n";
+    return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "olvex-host: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "olvex-host: an exception of unknown type\n";
+    }
+    return kSetupFailed;
+}

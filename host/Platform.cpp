@@ -1,0 +1,203 @@
+// The reference platform: the host core and the simulated services, wired over a client folder.
+#include "host/Platform.h"
+
+#include <utility>
+
+#include "Olvex/Interface/Service.h"
+#include "OlvexUtility/StringUtil.h"
+#include "framework/json/Json.h"
+#include "host/JsonFile.h"
+
+namespace Olvex::Host {
+
+namespace {
+
+void SetError(std::wstring* error, std::wstring text) {
+    if (error != nullptr)
+        *error = std::move(text);
+}
+
+template <class Service>
+void RegisterWith(ServiceRegistry& registry, const Utility::Handle<Service>& service) {
+    registry.RegisterService(Utility::Handle<Interface::ServiceInterfaceI>(service.get()));
+}
+
+}  // namespace
+
+PlatformOptions ClientFolderOptions(const std::wstring& clientFolder) {
+    PlatformOptions options;
+    options.clientFolder = clientFolder;
+    options.kernelConfigFile = clientFolder + L"/Cfg/Host/Kernel.json";
+    options.settingsFolder = clientFolder + L"/Cfg/Host";
+    options.databaseFile = clientFolder + L"/Data/QXTrade.sqlite";
+    options.logFile = clientFolder + L"/Log/Platform.log";
+    options.accountsFile = clientFolder + L"/Cfg/Host/Accounts.json";
+    options.userDataPath = clientFolder + L"/User";
+    return options;
+}
+
+Platform::Platform(PlatformOptions options)
+    : options_(std::move(options)),
+      manualClock_(options_.manualClock ? std::make_shared<ManualClock>() : nullptr) {
+    Utility::Handle<Interface::MsgCenterI> normal(&host_.NormalCentre());
+    std::shared_ptr<Clock> clock =
+        manualClock_ ? std::shared_ptr<Clock>(manualClock_) : std::make_shared<SystemClock>();
+
+    accounts_ = Utility::Handle<EntityAccountMgr>(new EntityAccountMgr(normal));
+    virtualAccounts_ = Utility::Handle<VirtualAccountMgr>(new VirtualAccountMgr());
+    settings_ = Utility::Handle<QXTConfigService>(new QXTConfigService(options_.settingsFolder));
+    // The log service appends to its file but makes no folders.
+    if (!options_.logFile.empty())
+        Utility::CreateDirectories(Utility::GetParentDir(options_.logFile));
+    log_ = Utility::Handle<LogService>(new LogService(options_.logFile));
+    time_ = Utility::Handle<TimeService>(new TimeService(normal, std::move(clock)));
+    database_ = Utility::Handle<DatabaseService>(new DatabaseService(
+        options_.databaseFile.empty() ? std::wstring(L":memory:") : options_.databaseFile));
+    users_ = Utility::Handle<UserMgrService>(new UserMgrService(options_.clientFolder, options_.userName));
+    system_ = Utility::Handle<SysMgrService>(new SysMgrService(options_.userDataPath, options_.version));
+    instructions_ = Utility::Handle<InstructService>(new InstructService());
+
+    ServiceRegistry& registry = host_.Registry();
+    RegisterWith(registry, accounts_);
+    RegisterWith(registry, virtualAccounts_);
+    RegisterWith(registry, settings_);
+    RegisterWith(registry, log_);
+    RegisterWith(registry, time_);
+    RegisterWith(registry, database_);
+    RegisterWith(registry, users_);
+    RegisterWith(registry, system_);
+    RegisterWith(registry, instructions_);
+}
+
+Platform::~Platform() {
+    Stop();
+}
+
+bool Platform::Start(std::wstring* error) {
+    if (started_) {
+        SetError(error, L"the platform was started before");
+        return false;
+    }
+    Json::Value accounts(Json::arrayValue);
+    if (!options_.accountsFile.empty()) {
+        std::wstring readError;
+        if (!ReadJsonFile(options_.accountsFile, accounts, readError)) {
+            SetError(error, readError);
+            return false;
+        }
+        if (!accounts.isArray()) {
+            SetError(error, options_.accountsFile + L": not a JSON array of accounts");
+            return false;
+        }
+    }
+    if (!options_.kernelConfigFile.empty() && !host_.GetKernel().LoadConfigFile(options_.kernelConfigFile)) {
+        SetError(error, L"cannot read the kernel values " + options_.kernelConfigFile);
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < accounts.size(); ++i) {
+        std::wstring accountError;
+        if (!CreateAccount(accounts[i], &accountError)) {
+            SetError(error,
+                     options_.accountsFile + L": account " + std::to_wstring(i + 1) + L": " + accountError);
+            return false;
+        }
+    }
+    if (!host_.Start()) {
+        SetError(error, L"the host core did not start");
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+void Platform::Stop() {
+    started_ = true;
+    host_.Stop();
+}
+
+std::size_t Platform::Drive() {
+    std::size_t handed = accounts_->PostPendingReplies();
+    if (instructions_->DeferredCount() > 0) {
+        std::size_t ran = 0;
+        host_.Ui().Invoke([this, &ran] { ran = instructions_->RunDeferred(); });
+        handed += ran;
+    }
+    handed += time_->Tick();
+    return handed;
+}
+
+std::size_t Platform::AdvanceClock(std::int64_t seconds) {
+    if (!manualClock_ || seconds < 0)
+        return 0;
+    manualClock_->Advance(seconds);
+    return time_->Tick();
+}
+
+Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& description, std::wstring* error) {
+    if (!description.isObject()) {
+        SetError(error, L"an account is described by an object");
+        return {};
+    }
+    for (const std::wstring& name : description.getMemberNames()) {
+        if (name != L"Info" && name != L"LoggerId" && name != L"Contracts" && name != L"Positions" &&
+            name != L"FlowControlled") {
+            SetError(error, L"unknown member \"" + name + L"\"");
+            return {};
+        }
+    }
+    const Json::Value& info = description[L"Info"];
+    if (!info.isObject() || info[L"EAccountID"].isNull()) {
+        SetError(error, L"\"Info\" must be an object with a non-null \"EAccountID\"");
+        return {};
+    }
+    const Json::Value& loggerId = description[L"LoggerId"];
+    if (!loggerId.isNull() && !loggerId.isInt()) {
+        SetError(error, L"\"LoggerId\" must be an int");
+        return {};
+    }
+    const Json::Value& contracts = description[L"Contracts"];
+    const Json::Value& positions = description[L"Positions"];
+    const Json::Value& flowControlled = description[L"FlowControlled"];
+    if ((!contracts.isNull() && !contracts.isArray()) || (!positions.isNull() && !positions.isArray())) {
+        SetError(error, L"\"Contracts\" and \"Positions\" must be arrays");
+        return {};
+    }
+    for (const Json::Value& contract : contracts) {
+        if (!contract.isObject() || !contract[L"Record"].isObject() || !contract[L"Key"].isObject()) {
+            SetError(error, L"a contract is {\"Record\": object, \"Key\": object}");
+            return {};
+        }
+    }
+    for (const Json::Value& position : positions) {
+        if (!position.isObject()) {
+            SetError(error, L"a position is an object");
+            return {};
+        }
+    }
+    if (!flowControlled.isNull() && !flowControlled.isBool()) {
+        SetError(error, L"\"FlowControlled\" must be a boolean");
+        return {};
+    }
+
+    Utility::Handle<EntityAccount> account =
+        accounts_->CreateAccount(info, loggerId.isNull() ? 1 : loggerId.asInt());
+    if (!account) {
+        SetError(error, L"an account " + JsonToFastString(info[L"EAccountID"]) + L" exists already");
+        return {};
+    }
+    for (const Json::Value& contract : contracts)
+        account->AddContract(contract[L"Record"], contract[L"Key"]);
+    for (const Json::Value& position : positions)
+        account->AddPosition(position);
+    if (flowControlled.isBool())
+        account->SetFlowControlled(flowControlled.asBool());
+    return account;
+}
+
+Utility::Handle<EntityAccount> Platform::FindAccount(const Json::Value& accountId) {
+    Utility::Handle<Interface::EntityAccountI> account;
+    accounts_->GetAccount(account, accountId);
+    return Utility::Handle<EntityAccount>(account);
+}
+
+}  // namespace Olvex::Host

@@ -1,0 +1,276 @@
+// Checking a scenario document step by step before anything runs, and comparing results.
+#include "host/Scenario.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "framework/json/Json.h"
+#include "host/JsonFile.h"
+#include "host/internal/ScenarioOps.h"
+
+namespace Olvex::Host {
+
+namespace {
+
+struct Action {
+    const wchar_t* key;
+    ScenarioStep::Kind kind;
+    // The member a step of this action may have besides the action, "name" and "expect"; null for none.
+    const wchar_t* member;
+};
+
+const Action kActions[] = {
+    {L"call", ScenarioStep::Kind::kCall, L"args"},
+    {L"contract", ScenarioStep::Kind::kContract, L"args"},
+    {L"post", ScenarioStep::Kind::kPost, L"param"},
+    {L"wait", ScenarioStep::Kind::kWait, L"timeout"},
+    {L"advance", ScenarioStep::Kind::kAdvance, nullptr},
+    {L"createAccount", ScenarioStep::Kind::kCreateAccount, nullptr},
+    {L"fillOrder", ScenarioStep::Kind::kFillOrder, nullptr},
+    {L"flowControl", ScenarioStep::Kind::kFlowControl, nullptr},
+    {L"component", ScenarioStep::Kind::kComponent, nullptr},
+};
+
+// Every member of `object` is one of `allowed`; else the first that is not.
+std::wstring UnknownMember(const Json::Value& object, std::initializer_list<const wchar_t*> allowed) {
+    for (const std::wstring& name : object.getMemberNames()) {
+        bool known = false;
+        for (const wchar_t* candidate : allowed)
+            known = known || name == candidate;
+        if (!known)
+            return name;
+    }
+    return std::wstring();
+}
+
+// Reads the step's action member into `step`; the empty text when it fits, else what is wrong.
+std::wstring ReadAction(const Action& action, const Json::Value& value, ScenarioStep& step) {
+    step.kind = action.kind;
+    switch (action.kind) {
+        case ScenarioStep::Kind::kCall:
+        case ScenarioStep::Kind::kContract: {
+            if (!value.isString() || value.asString().empty())
+                return std::wstring(L"\"") + action.key + L"\" must name an operation";
+            step.operation = value.asString();
+            step.name = step.operation;
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kPost:
+        case ScenarioStep::Kind::kWait:
+            if (!value.isInt())
+                return std::wstring(L"\"") + action.key + L"\" must be a message id (an int)";
+            step.messageId = value.asInt();
+            step.name = std::wstring(action.key) + L" " + std::to_wstring(step.messageId);
+            return std::wstring();
+        case ScenarioStep::Kind::kAdvance:
+            if (!value.isIntegral() || value.asInt64() < 0)
+                return L"\"advance\" must be a number of seconds (an int of 0 or more)";
+            step.seconds = value.asInt64();
+            step.name = L"advance";
+            return std::wstring();
+        case ScenarioStep::Kind::kCreateAccount:
+            if (!value.isObject())
+                return L"\"createAccount\" must be an account description (an object)";
+            step.value = value;
+            step.name = L"createAccount";
+            return std::wstring();
+        case ScenarioStep::Kind::kFillOrder: {
+            if (!value.isObject())
+                return L"\"fillOrder\" must be an object";
+            const std::wstring unknown = UnknownMember(value, {L"account", L"order", L"volume", L"price"});
+            if (!unknown.empty())
+                return L"\"fillOrder\" has an unknown member \"" + unknown + L"\"";
+            if (value[L"account"].isNull() || !value[L"order"].isString() || !value[L"volume"].isInt() ||
+                (!value[L"price"].isNull() && !value[L"price"].isString()))
+                return L"\"fillOrder\" needs \"account\" (an id), \"order\" (a string), \"volume\" (an int) "
+                       L"and "
+                       L"may have \"price\" (a string)";
+            step.value = value;
+            step.name = L"fillOrder";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kFlowControl: {
+            if (!value.isObject())
+                return L"\"flowControl\" must be an object";
+            const std::wstring unknown = UnknownMember(value, {L"account", L"on"});
+            if (!unknown.empty())
+                return L"\"flowControl\" has an unknown member \"" + unknown + L"\"";
+            if (value[L"account"].isNull() || !value[L"on"].isBool())
+                return L"\"flowControl\" needs \"account\" (an id) and \"on\" (a boolean)";
+            step.value = value;
+            step.name = L"flowControl";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kComponent:
+            if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
+                return L"\"component\" must be \"Start\" or \"Stop\"";
+            step.operation = value.asString();
+            step.name = L"component " + step.operation;
+            return std::wstring();
+    }
+    return L"unknown action";
+}
+
+// The step's other members, checked against its action.
+std::wstring ReadMembers(const Action& action, const Json::Value& object, ScenarioStep& step) {
+    if (object.isMember(L"name")) {
+        if (!object[L"name"].isString() || object[L"name"].asString().empty())
+            return L"\"name\" must be a non-empty string";
+        step.name = object[L"name"].asString();
+    }
+    if (object.isMember(L"expect")) {
+        step.hasExpect = true;
+        step.expect = object[L"expect"];
+    }
+    for (const std::wstring& name : object.getMemberNames()) {
+        if (name == action.key || name == L"name" || name == L"expect")
+            continue;
+        if (action.member == nullptr || name != action.member)
+            return L"unknown member \"" + name + L"\" for \"" + action.key + L"\"";
+    }
+    switch (step.kind) {
+        case ScenarioStep::Kind::kCall: {
+            const internal::EngineOperation* operation = internal::FindEngineOperation(step.operation);
+            if (operation == nullptr)
+                return L"unknown engine operation \"" + step.operation + L"\"";
+            step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
+            return internal::CheckArguments(operation->kinds, object[L"args"]);
+        }
+        case ScenarioStep::Kind::kContract: {
+            const internal::ContractOperation* operation = internal::FindContractOperation(step.operation);
+            if (operation == nullptr)
+                return L"unknown contract operation \"" + step.operation + L"\"";
+            step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
+            return internal::CheckArguments(operation->kinds, object[L"args"]);
+        }
+        case ScenarioStep::Kind::kPost:
+            step.value = object[L"param"];
+            return std::wstring();
+        case ScenarioStep::Kind::kWait:
+            if (object.isMember(L"timeout")) {
+                const Json::Value& timeout = object[L"timeout"];
+                if (!timeout.isInt() || timeout.asInt() < 0)
+                    return L"\"timeout\" must be a number of milliseconds (an int of 0 or more)";
+                step.timeoutMs = timeout.asInt();
+            }
+            return std::wstring();
+        default:
+            return std::wstring();
+    }
+}
+
+std::wstring StepLabel(const ScenarioStep& step) {
+    std::wstring label = L"step " + std::to_wstring(step.number);
+    if (!step.name.empty())
+        label += L" (" + step.name + L")";
+    return label;
+}
+
+bool IsNumber(const Json::Value& value) {
+    return value.type() == Json::intValue || value.type() == Json::uintValue ||
+           value.type() == Json::realValue;
+}
+
+}  // namespace
+
+bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::wstring& error) {
+    scenario.steps_.clear();
+    if (!document.isArray()) {
+        error = L"a scenario is a JSON array of steps";
+        return false;
+    }
+    std::vector<ScenarioStep> steps;
+    for (Json::ArrayIndex i = 0; i < document.size(); ++i) {
+        const Json::Value& object = document[i];
+        ScenarioStep step;
+        step.number = i + 1;
+        if (object.isObject() && object[L"name"].isString())
+            step.name = object[L"name"].asString();
+        if (!object.isObject()) {
+            error = StepLabel(step) + L": a step is a JSON object";
+            return false;
+        }
+        const Action* found = nullptr;
+        for (const Action& action : kActions) {
+            if (!object.isMember(action.key))
+                continue;
+            if (found != nullptr) {
+                error = StepLabel(step) + L": more than one action (\"" + found->key + L"\" and \"" +
+                        action.key + L"\")";
+                return false;
+            }
+            found = &action;
+        }
+        if (found == nullptr) {
+            error = StepLabel(step) +
+                    L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
+                    L"flowControl, component)";
+            return false;
+        }
+        std::wstring problem = ReadAction(*found, object[found->key], step);
+        if (problem.empty())
+            problem = ReadMembers(*found, object, step);
+        if (!problem.empty()) {
+            error = StepLabel(step) + L": " + problem;
+            return false;
+        }
+        steps.push_back(std::move(step));
+    }
+    scenario.steps_ = std::move(steps);
+    return true;
+}
+
+bool Scenario::Load(const std::wstring& path, Scenario& scenario, std::wstring& error) {
+    Json::Value document;
+    if (!ReadJsonFile(path, document, error))
+        return false;
+    if (!FromJson(document, scenario, error)) {
+        error = path + L": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::set<int> Scenario::WaitedIds() const {
+    std::set<int> ids;
+    for (const ScenarioStep& step : steps_) {
+        if (step.kind == ScenarioStep::Kind::kWait)
+            ids.insert(step.messageId);
+    }
+    return ids;
+}
+
+bool SameResult(const Json::Value& result, const Json::Value& expected) {
+    if (IsNumber(result) && IsNumber(expected)) {
+        if (result.type() == Json::realValue || expected.type() == Json::realValue)
+            return result.asDouble() == expected.asDouble();
+        if (result.isInt64() && expected.isInt64())
+            return result.asInt64() == expected.asInt64();
+        return result.isUInt64() && expected.isUInt64() && result.asUInt64() == expected.asUInt64();
+    }
+    if (result.type() != expected.type())
+        return false;
+    if (result.isArray()) {
+        if (result.size() != expected.size())
+            return false;
+        for (Json::ArrayIndex i = 0; i < result.size(); ++i) {
+            if (!SameResult(result[i], expected[i]))
+                return false;
+        }
+        return true;
+    }
+    if (result.isObject()) {
+        if (result.size() != expected.size())
+            return false;
+        for (auto it = result.begin(); it != result.end(); ++it) {
+            const std::wstring name = it.name();
+            if (!expected.isMember(name) || !SameResult(*it, expected[name]))
+                return false;
+        }
+        return true;
+    }
+    return result == expected;
+}
+
+}  // namespace Olvex::Host

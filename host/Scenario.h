@@ -1,0 +1,80 @@
+// Scenarios of the reference host: a JSON list of steps (engine and contract calls, messages, account
+// actions on the simulated platform, clock moves, waits for messages), checked as a whole before any runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/json/Value.h"
+
+namespace Olvex::Host {
+
+// A scenario file is a UTF-8 JSON array of step objects. Every step has exactly one action member, may
+// have "name" (the text printed for it; the action's own name otherwise) and "expect" (the result it must
+// give), and has no other members than those listed with its action:
+//   {"call": "<engine operation>", "args": [...]}       an operation of the engine service
+//   {"contract": "<contract operation>", "args": [...]} an operation of the contract service
+//   {"post": <message id>, "param": value}              posted on the normal centre; result null
+//   {"wait": <message id>, "timeout": <ms, default 2000>}
+//        result: the first parameter of the next message of that id not yet taken by an earlier wait
+//        (messages are collected from the start of the run, so a wait finds one that came before it)
+//   {"advance": <seconds>}                              the platform clock moves on; result: timers fired
+//   {"createAccount": <account description>}            see Platform::CreateAccount; result: its id
+//   {"fillOrder": {"account": id, "order": "<number>", "volume": int, "price": "<text, optional>"}}
+//        result: whether the fill was made
+//   {"flowControl": {"account": id, "on": bool}}        the account's rate-limited state; result null
+//   {"component": "Start" | "Stop"}                     the component's own operation; result its answer
+// Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
+// window handles as 0 (or null); trailing optional arguments may be left out. An operation's result is
+// its return value, or the out value for operations that answer through one.
+struct ScenarioStep {
+    enum class Kind {
+        kCall,
+        kContract,
+        kPost,
+        kWait,
+        kAdvance,
+        kCreateAccount,
+        kFillOrder,
+        kFlowControl,
+        kComponent
+    };
+
+    Kind kind = Kind::kCall;
+    std::size_t number = 0;  // from 1, in file order
+    std::wstring name;
+    std::wstring operation;    // kCall and kContract: the operation; kComponent: "Start" or "Stop"
+    Json::Value args;          // kCall and kContract: an array
+    Json::Value value;         // kPost: the parameter; kCreateAccount, kFillOrder, kFlowControl: the member
+    int messageId = 0;         // kPost and kWait
+    int timeoutMs = 2000;      // kWait
+    std::int64_t seconds = 0;  // kAdvance
+    bool hasExpect = false;
+    Json::Value expect;
+};
+
+class Scenario {
+public:
+    // Checks the whole document: each step's form, its action, the operation's name and the number and
+    // kinds of its arguments. False, with `error` naming the first bad step ("step 3 (DoTradeAction): ..."),
+    // when any is wrong.
+    static bool FromJson(const Json::Value& document, Scenario& scenario, std::wstring& error);
+    // Reads the file (see ReadJsonFile) and checks it.
+    static bool Load(const std::wstring& path, Scenario& scenario, std::wstring& error);
+
+    const std::vector<ScenarioStep>& Steps() const { return steps_; }
+    // The ids that the scenario's waits ask for.
+    std::set<int> WaitedIds() const;
+
+private:
+    std::vector<ScenarioStep> steps_;
+};
+
+// Whether a result matches an expected value: numbers by value (3 matches 3.0), arrays element by
+// element, objects member by member, everything else by kind and value.
+bool SameResult(const Json::Value& result, const Json::Value& expected);
+
+}  // namespace Olvex::Host

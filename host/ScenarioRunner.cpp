@@ -1,0 +1,290 @@
+// Running a scenario: the steps' actions on the platform and the component's services, the messages that
+// waits look for, and the printed lines.
+#include "host/ScenarioRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Olvex/Interface/MsgCenter.h"
+#include "Olvex/Interface/QXTContract.h"
+#include "Olvex/Interface/QXTEngine.h"
+#include "Olvex/Interface/ServiceIds.h"
+#include "OlvexUtility/StringUtil.h"
+#include "framework/json/Json.h"
+#include "host/internal/ScenarioOps.h"
+
+namespace Olvex::Host {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Collects the first parameter of every message of the waited ids, from its subscription on, so that a
+// wait also finds a message that arrived before it.
+class MessageLog final : public Interface::MsgHandlerI {
+public:
+    void OnHPNotify(int, const Json::Value&, const Json::Value&) override {}
+    void OnOlvexNotify(int msgId, const Json::Value& first, const Json::Value&) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            messages_[msgId].push_back(first);
+        }
+        arrived_.notify_all();
+    }
+
+    // Takes the oldest message of the id not taken before; false when there is none.
+    bool Take(int msgId, Json::Value& param) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = messages_.find(msgId);
+        if (found == messages_.end() || found->second.empty())
+            return false;
+        param = std::move(found->second.front());
+        found->second.pop_front();
+        return true;
+    }
+
+    // Returns when a message arrives or the time is up, whichever comes first.
+    void WaitFor(SteadyClock::duration time) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait_for(lock, time);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::map<int, std::deque<Json::Value>> messages_;
+};
+
+// What carrying out one step gave.
+struct StepResult {
+    Json::Value value;
+    bool timedOut = false;
+    bool threw = false;
+    std::wstring exception;
+    // Set when the step could not be carried out; the run ends.
+    std::wstring error;
+};
+
+std::wstring Label(const ScenarioStep& step) {
+    return L"step " + std::to_wstring(step.number) + L" (" + step.name + L")";
+}
+
+template <class Service>
+Utility::Handle<Service> FindService(Platform& platform, const wchar_t* id) {
+    Utility::Handle<Interface::ServiceInterfaceI> service;
+    platform.Core().Registry().QueryService(service, id, 1);
+    return Utility::Handle<Service>(service);
+}
+
+// The text of an exception that left a call of the component; the empty text when none did.
+template <class Call>
+std::wstring Guarded(Call&& call) {
+    try {
+        call();
+    } catch (const Json::Exception& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return Utility::Utf8ToWide(e.what());
+    } catch (...) {
+        return L"an exception of unknown type";
+    }
+    return std::wstring();
+}
+
+// The component as the run starts and stops it.
+class ComponentControl {
+public:
+    explicit ComponentControl(Utility::Handle<Interface::ComponentI> component)
+        : component_(std::move(component)) {}
+
+    bool Running() const { return running_; }
+
+    // The component's answer; `problem` gets the text of an exception that left it. A Start that threw
+    // may have started part of the component, so it counts as running and is stopped at the end; a Stop
+    // that threw is not tried again.
+    bool Call(bool start, std::wstring& problem) {
+        bool answer = false;
+        running_ = start;
+        problem = Guarded([&] { answer = start ? component_->Start() : component_->Stop(); });
+        return answer;
+    }
+
+private:
+    Utility::Handle<Interface::ComponentI> component_;
+    bool running_ = false;
+};
+
+StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& messages,
+                    ComponentControl& component) {
+    StepResult result;
+    auto guarded = [&result](auto&& call) {
+        result.exception = Guarded([&] { result.value = call(); });
+        result.threw = !result.exception.empty();
+    };
+    switch (step.kind) {
+        case ScenarioStep::Kind::kCall: {
+            Utility::Handle<Interface::QXTEngineI> engine =
+                FindService<Interface::QXTEngineI>(platform, Interface::kQXTEngineServiceId);
+            const internal::EngineOperation* operation = internal::FindEngineOperation(step.operation);
+            if (!engine)
+                result.error = L"the engine service is not registered";
+            else
+                guarded([&] { return operation->run(*engine, internal::Arguments(step.args)); });
+            break;
+        }
+        case ScenarioStep::Kind::kContract: {
+            Utility::Handle<Interface::QXTContractI> contracts =
+                FindService<Interface::QXTContractI>(platform, Interface::kQXTContractServiceId);
+            const internal::ContractOperation* operation = internal::FindContractOperation(step.operation);
+            if (!contracts)
+                result.error = L"the contract service is not registered";
+            else
+                guarded([&] { return operation->run(*contracts, internal::Arguments(step.args)); });
+            break;
+        }
+        case ScenarioStep::Kind::kPost:
+            platform.Core().NormalCentre().PostMsg(step.messageId, step.value, nullptr);
+            break;
+        case ScenarioStep::Kind::kWait: {
+            // The platform's own work may be what brings the message, and a message posted before the
+            // check must have been delivered by then, so a wait of 0 ms still sees it.
+            const SteadyClock::time_point deadline =
+                SteadyClock::now() + std::chrono::milliseconds(step.timeoutMs);
+            for (;;) {
+                platform.Drive();
+                platform.Core().NormalCentre().Flush();
+                if (messages.Take(step.messageId, result.value))
+                    break;
+                const SteadyClock::time_point now = SteadyClock::now();
+                if (now >= deadline) {
+                    result.timedOut = true;
+                    break;
+                }
+                messages.WaitFor(
+                    std::min<SteadyClock::duration>(deadline - now, std::chrono::milliseconds(5)));
+            }
+            break;
+        }
+        case ScenarioStep::Kind::kAdvance:
+            if (!platform.HasManualClock())
+                result.error = L"the platform runs on the system clock, which cannot be advanced";
+            else
+                result.value = Json::Value(static_cast<Json::UInt64>(platform.AdvanceClock(step.seconds)));
+            break;
+        case ScenarioStep::Kind::kCreateAccount: {
+            std::wstring why;
+            Utility::Handle<EntityAccount> account = platform.CreateAccount(step.value, &why);
+            if (!account)
+                result.error = L"the account was not created: " + why;
+            else
+                result.value = account->Id();
+            break;
+        }
+        case ScenarioStep::Kind::kFillOrder:
+        case ScenarioStep::Kind::kFlowControl: {
+            const Json::Value& id = step.value[L"account"];
+            Utility::Handle<EntityAccount> account = platform.FindAccount(id);
+            if (!account) {
+                result.error = L"no account " + JsonToFastString(id) + L" on the platform";
+            } else if (step.kind == ScenarioStep::Kind::kFillOrder) {
+                result.value = Json::Value(account->FillOrder(step.value[L"order"].asString(),
+                                                              step.value[L"volume"].asInt(),
+                                                              GetJsonString(step.value, L"price", L"")));
+            } else {
+                account->SetFlowControlled(step.value[L"on"].asBool());
+            }
+            break;
+        }
+        case ScenarioStep::Kind::kComponent: {
+            const bool answer = component.Call(step.operation == L"Start", result.exception);
+            result.threw = !result.exception.empty();
+            if (!result.threw)
+                result.value = Json::Value(answer);
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(Platform& platform, std::ostream& out, std::ostream& err)
+    : platform_(platform), out_(out), err_(err) {}
+
+ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
+                                            Utility::Handle<Interface::ComponentI> component) {
+    if (!component) {
+        err_ << "olvex-host: there is no component to run\n";
+        return kError;
+    }
+    NormalMsgCenter& centre = platform_.Core().NormalCentre();
+    Utility::Handle<MessageLog> messages(new MessageLog());
+    const std::set<int> waited = scenario.WaitedIds();
+    for (int id : waited)
+        centre.Subscribe(Utility::Handle<Interface::MsgHandlerI>(messages.get()), id);
+
+    ComponentControl control(std::move(component));
+    Outcome outcome = kPassed;
+    std::wstring problem;
+    control.Call(true, problem);
+    if (!problem.empty()) {
+        err_ << "olvex-host: the component's Start threw: " << Utility::WideToUtf8(problem) << "\n";
+        outcome = kError;
+    }
+    platform_.Drive();
+
+    for (const ScenarioStep& step : scenario.Steps()) {
+        if (outcome == kError)
+            break;
+        const StepResult result = CarryOut(step, platform_, *messages, control);
+        if (!result.error.empty()) {
+            err_ << "olvex-host: " << Utility::WideToUtf8(Label(step) + L": " + result.error) << "\n";
+            outcome = kError;
+            break;
+        }
+        platform_.Drive();
+
+        Json::Value line(Json::objectValue);
+        line[L"step"] = Json::Value(static_cast<Json::UInt64>(step.number));
+        line[L"name"] = Json::Value(step.name);
+        line[L"result"] = result.value;
+        const char* failure = nullptr;
+        if (result.timedOut) {
+            line[L"timedOut"] = Json::Value(true);
+            failure = ": no message came in time";
+        } else if (result.threw) {
+            line[L"exception"] = Json::Value(result.exception);
+            failure = ": the operation threw";
+        } else if (step.hasExpect && !SameResult(result.value, step.expect)) {
+            line[L"expected"] = step.expect;
+            failure = ": the result differs from \"expect\"";
+        }
+        out_ << Utility::WideToUtf8(JsonToFastString(line)) << "\n";
+        out_.flush();
+        if (failure != nullptr) {
+            err_ << "olvex-host: " << Utility::WideToUtf8(Label(step)) << failure << "\n";
+            outcome = kFailed;
+        }
+    }
+
+    if (control.Running()) {
+        control.Call(false, problem);
+        if (!problem.empty()) {
+            err_ << "olvex-host: the component's Stop threw: " << Utility::WideToUtf8(problem) << "\n";
+            outcome = kError;
+        }
+        platform_.Drive();
+    }
+    for (int id : waited)
+        centre.Unsubscribe(Utility::Handle<Interface::MsgHandlerI>(messages.get()), id);
+    return outcome;
+}
+
+}  // namespace Olvex::Host

@@ -1,0 +1,213 @@
+// Scenario documents: the step forms that are accepted, the malformed ones with the message naming the
+// step, and the comparison of results with their expectations.
+#include "host/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "OlvexUtility/StringUtil.h"
+#include "framework/json/Json.h"
+#include "host/services/testing/JsonPrint.h"
+#include "host/services/testing/TempFolder.h"
+
+namespace Olvex::Host {
+namespace {
+
+using Kind = ScenarioStep::Kind;
+
+Json::Value J(const std::wstring& text) {
+    return ParseJsonText(text);
+}
+
+TEST(Scenario, ReadsEachKindOfStep) {
+    const struct {
+        const wchar_t* step;
+        Kind kind;
+        const wchar_t* name;
+        const wchar_t* operation;
+        const wchar_t* args;   // kCall, kContract
+        const wchar_t* value;  // kPost, kCreateAccount, kFillOrder, kFlowControl
+        int messageId;
+        int timeoutMs;
+        long long seconds;
+    } cases[] = {
+        {LR"({"call": "NextSequenceNo"})", Kind::kCall, L"NextSequenceNo", L"NextSequenceNo", L"[]", L"null",
+         0, 2000, 0},
+        {LR"({"call": "DoTradeAction", "args": [{"EAccountID": "A1"}, 6021, {"130": "1"}, null, 0]})",
+         Kind::kCall, L"DoTradeAction", L"DoTradeAction",
+         LR"([{"EAccountID": "A1"}, 6021, {"130": "1"}, null, 0])", L"null", 0, 2000, 0},
+        {LR"({"call": "GetGlobalString", "args": ["K"], "name": "read K"})", Kind::kCall, L"read K",
+         L"GetGlobalString", LR"(["K"])", L"null", 0, 2000, 0},
+        {LR"({"contract": "IsComboCode", "args": ["SP a&b"]})", Kind::kContract, L"IsComboCode",
+         L"IsComboCode", LR"(["SP a&b"])", L"null", 0, 2000, 0},
+        {LR"({"post": 58007161, "param": {"EAccountID": "A1"}})", Kind::kPost, L"post 58007161", L"", L"null",
+         LR"({"EAccountID": "A1"})", 58007161, 2000, 0},
+        {LR"({"post": 10000014})", Kind::kPost, L"post 10000014", L"", L"null", L"null", 10000014, 2000, 0},
+        {LR"({"wait": 58007160, "timeout": 500})", Kind::kWait, L"wait 58007160", L"", L"null", L"null",
+         58007160, 500, 0},
+        {LR"({"wait": 58007062})", Kind::kWait, L"wait 58007062", L"", L"null", L"null", 58007062, 2000, 0},
+        {LR"({"advance": 90})", Kind::kAdvance, L"advance", L"", L"null", L"null", 0, 2000, 90},
+        {LR"({"createAccount": {"Info": {"EAccountID": "A2"}}})", Kind::kCreateAccount, L"createAccount", L"",
+         L"null", LR"({"Info": {"EAccountID": "A2"}})", 0, 2000, 0},
+        {LR"({"fillOrder": {"account": "A1", "order": "1", "volume": 2}})", Kind::kFillOrder, L"fillOrder",
+         L"", L"null", LR"({"account": "A1", "order": "1", "volume": 2})", 0, 2000, 0},
+        {LR"({"flowControl": {"account": "A1", "on": true}})", Kind::kFlowControl, L"flowControl", L"",
+         L"null", LR"({"account": "A1", "on": true})", 0, 2000, 0},
+        {LR"({"component": "Stop"})", Kind::kComponent, L"component Stop", L"Stop", L"null", L"null", 0, 2000,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utility::WideToUtf8(c.step));
+        Scenario scenario;
+        std::wstring error;
+        ASSERT_TRUE(Scenario::FromJson(J(std::wstring(L"[") + c.step + L"]"), scenario, error))
+            << Utility::WideToUtf8(error);
+        ASSERT_EQ(scenario.Steps().size(), 1u);
+        const ScenarioStep& step = scenario.Steps()[0];
+        EXPECT_EQ(step.number, 1u);
+        EXPECT_EQ(step.kind, c.kind);
+        EXPECT_EQ(step.name, c.name);
+        EXPECT_EQ(step.operation, c.operation);
+        EXPECT_EQ(step.args, J(c.args));
+        EXPECT_EQ(step.value, J(c.value));
+        EXPECT_EQ(step.messageId, c.messageId);
+        EXPECT_EQ(step.timeoutMs, c.timeoutMs);
+        EXPECT_EQ(step.seconds, c.seconds);
+        EXPECT_FALSE(step.hasExpect);
+    }
+}
+
+TEST(Scenario, KeepsTheExpectationNullIncluded) {
+    Scenario scenario;
+    std::wstring error;
+    ASSERT_TRUE(Scenario::FromJson(
+        J(LR"([{"call": "GetCurrentAccount", "expect": null}, {"call": "IsTradeLocked", "expect": true},
+               {"call": "IsTradeLocked"}])"),
+        scenario, error));
+    ASSERT_EQ(scenario.Steps().size(), 3u);
+    EXPECT_TRUE(scenario.Steps()[0].hasExpect);
+    EXPECT_TRUE(scenario.Steps()[0].expect.isNull());
+    EXPECT_TRUE(scenario.Steps()[1].hasExpect);
+    EXPECT_EQ(scenario.Steps()[1].expect, Json::Value(true));
+    EXPECT_FALSE(scenario.Steps()[2].hasExpect);
+    EXPECT_EQ(scenario.Steps()[2].number, 3u);
+}
+
+TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
+    const struct {
+        const wchar_t* document;
+        const wchar_t* error;
+    } cases[] = {
+        {LR"({"call": "NextSequenceNo"})", L"a scenario is a JSON array of steps"},
+        {L"[1]", L"step 1: a step is a JSON object"},
+        {L"[{}]",
+         L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
+         L"flowControl, "
+         L"component)"},
+        {LR"([{"call": "NextSequenceNo", "post": 1}])",
+         L"step 1: more than one action (\"call\" and \"post\")"},
+        {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
+         L"step 2 (PlaceOrder): unknown engine operation \"PlaceOrder\""},
+        {LR"([{"call": "PlaceOrder", "name": "my order"}])",
+         L"step 1 (my order): unknown engine operation \"PlaceOrder\""},
+        {LR"([{"contract": "IsComboCodes", "args": ["x"]}])",
+         L"step 1 (IsComboCodes): unknown contract operation \"IsComboCodes\""},
+        {LR"([{"call": 56}])", L"step 1: \"call\" must name an operation"},
+        {LR"([{"call": ""}])", L"step 1: \"call\" must name an operation"},
+        {LR"([{"call": "GetGlobalInt"}])", L"step 1 (GetGlobalInt): takes 1 argument, got 0"},
+        {LR"([{"call": "SetGlobalInt", "args": ["K", 1, 2]}])",
+         L"step 1 (SetGlobalInt): takes 2 arguments, got 3"},
+        {LR"([{"call": "DoTradeAction", "args": [{}]}])",
+         L"step 1 (DoTradeAction): takes 2 to 5 arguments, got 1"},
+        {LR"([{"call": "GetGlobalInt", "args": [1]}])",
+         L"step 1 (GetGlobalInt): argument 1 must be a string"},
+        {LR"([{"call": "SetGlobalInt", "args": ["K", "1"]}])",
+         L"step 1 (SetGlobalInt): argument 2 must be an int"},
+        {LR"([{"call": "SetGlobalDouble", "args": ["K", true]}])",
+         L"step 1 (SetGlobalDouble): argument 2 must be a number"},
+        {LR"([{"call": "DoTradeAction", "args": [{}, 6021, {}, null, 5]}])",
+         L"step 1 (DoTradeAction): argument 5 must be a window handle (0)"},
+        {LR"([{"call": "GetGlobalInt", "args": "Lock"}])",
+         L"step 1 (GetGlobalInt): \"args\" must be an array"},
+        {LR"([{"call": "SetGlobalInt", "arg": ["K", 1]}])",
+         L"step 1 (SetGlobalInt): unknown member \"arg\" for \"call\""},
+        {LR"([{"post": 1, "timeout": 5}])", L"step 1 (post 1): unknown member \"timeout\" for \"post\""},
+        {LR"([{"call": "NextSequenceNo", "name": ""}])",
+         L"step 1 (NextSequenceNo): \"name\" must be a non-empty string"},
+        {LR"([{"post": "58007161"}])", L"step 1: \"post\" must be a message id (an int)"},
+        {LR"([{"wait": 58007160, "timeout": -1}])",
+         L"step 1 (wait 58007160): \"timeout\" must be a number of milliseconds (an int of 0 or more)"},
+        {LR"([{"wait": 58007160, "timeout": "1s"}])",
+         L"step 1 (wait 58007160): \"timeout\" must be a number of milliseconds (an int of 0 or more)"},
+        {LR"([{"advance": -1}])", L"step 1: \"advance\" must be a number of seconds (an int of 0 or more)"},
+        {LR"([{"createAccount": []}])",
+         L"step 1: \"createAccount\" must be an account description (an object)"},
+        {LR"([{"fillOrder": {"account": "A1", "order": 1, "volume": 1}}])",
+         L"step 1: \"fillOrder\" needs \"account\" (an id), \"order\" (a string), \"volume\" (an int) and "
+         L"may have "
+         L"\"price\" (a string)"},
+        {LR"([{"fillOrder": {"account": "A1", "order": "1", "volume": 1, "qty": 1}}])",
+         L"step 1: \"fillOrder\" has an unknown member \"qty\""},
+        {LR"([{"flowControl": {"account": "A1"}}])",
+         L"step 1: \"flowControl\" needs \"account\" (an id) and \"on\" (a boolean)"},
+        {LR"([{"component": "Restart"}])", L"step 1: \"component\" must be \"Start\" or \"Stop\""},
+    };
+    for (const auto& c : cases) {
+        Scenario scenario;
+        std::wstring error;
+        EXPECT_FALSE(Scenario::FromJson(J(c.document), scenario, error)) << Utility::WideToUtf8(c.document);
+        EXPECT_EQ(error, c.error) << Utility::WideToUtf8(c.document);
+        EXPECT_TRUE(scenario.Steps().empty());
+    }
+}
+
+TEST(Scenario, LoadNamesTheFileInItsErrors) {
+    testing::TempFolder folder;
+    std::ofstream(folder.Narrow("s.json"), std::ios::binary)
+        << R"([{"call": "NextSequenceNo"}, {"wait": "x"}])";
+    Scenario scenario;
+    std::wstring error;
+    EXPECT_FALSE(Scenario::Load(folder.Wide("s.json"), scenario, error));
+    EXPECT_EQ(error, folder.Wide("s.json") + L": step 2: \"wait\" must be a message id (an int)");
+
+    EXPECT_FALSE(Scenario::Load(folder.Wide("none.json"), scenario, error));
+    EXPECT_EQ(error, L"cannot read " + folder.Wide("none.json"));
+
+    std::ofstream(folder.Narrow("ok.json"), std::ios::binary) << R"([{"wait": 7}, {"wait": 9}, {"wait": 7}])";
+    ASSERT_TRUE(Scenario::Load(folder.Wide("ok.json"), scenario, error));
+    EXPECT_EQ(scenario.WaitedIds(), (std::set<int>{7, 9}));
+}
+
+TEST(SameResult, ComparesNumbersByValueAndContainersByElement) {
+    const struct {
+        const wchar_t* result;
+        const wchar_t* expected;
+        bool same;
+    } cases[] = {
+        {L"3", L"3", true},
+        {L"3", L"3.0", true},
+        {L"3.5", L"3", false},
+        {L"-1", L"4294967295", false},
+        {L"4294967295", L"4294967295", true},
+        {L"\"3\"", L"3", false},
+        {L"null", L"null", true},
+        {L"null", L"false", false},
+        {L"[]", L"null", false},
+        {L"[1, 2.0]", L"[1.0, 2]", true},
+        {L"[1, 2]", L"[1, 2, 3]", false},
+        {L"[1, 2]", L"[2, 1]", false},
+        {LR"({"a": 1, "b": [true]})", LR"({"b": [true], "a": 1.0})", true},
+        {LR"({"a": 1})", LR"({"a": 1, "b": null})", false},
+        {LR"({"a": 1})", LR"({"b": 1})", false},
+        {LR"({"5": "1", "65": "2"})", LR"({"5": "1", "65": "2"})", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameResult(J(c.result), J(c.expected)), c.same)
+            << Utility::WideToUtf8(c.result) << " vs " << Utility::WideToUtf8(c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace Olvex::Host

@@ -1,0 +1,50 @@
+// The tables that map a scenario's operation names to calls of the engine and contract services, with
+// the argument kinds each operation takes. Internal to the scenario code.
+#pragma once
+
+#include <string>
+
+#include "Olvex/Interface/QXTContract.h"
+#include "Olvex/Interface/QXTEngine.h"
+#include "framework/json/Value.h"
+
+namespace Olvex::Host::internal {
+
+// The arguments of one call, already checked against the operation's kinds (CheckArguments), so the
+// accessors only convert. An absent or null optional argument gives the kind's default.
+class Arguments {
+public:
+    explicit Arguments(const Json::Value& args) : args_(args) {}
+
+    const Json::Value& J(unsigned i) const;
+    int I(unsigned i) const;
+    double D(unsigned i) const;
+    std::wstring T(unsigned i) const;
+    HWND W(unsigned i) const { return (void)i, nullptr; }
+
+private:
+    const Json::Value& args_;
+};
+
+// `kinds` has one letter per argument: J any JSON value, I int, D number, T text, W window handle (0 or
+// null). A capital letter is a required argument, a small one an optional trailing one.
+struct EngineOperation {
+    const wchar_t* name;
+    const char* kinds;
+    Json::Value (*run)(Interface::QXTEngineI& engine, const Arguments& args);
+};
+
+struct ContractOperation {
+    const wchar_t* name;
+    const char* kinds;
+    Json::Value (*run)(Interface::QXTContractI& contracts, const Arguments& args);
+};
+
+// Null for a name that is not in the table.
+const EngineOperation* FindEngineOperation(const std::wstring& name);
+const ContractOperation* FindContractOperation(const std::wstring& name);
+
+// The empty text when `args` (an array, or null for none) fits `kinds`; otherwise what does not fit.
+std::wstring CheckArguments(const char* kinds, const Json::Value& args);
+
+}  // namespace Olvex::Host::internal
