@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/ServiceIds.h"
 #include "Olvex/Interface/Settings.h"
@@ -131,17 +132,7 @@ void AccountDirect(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using OlvexBench::RatioReporter;
 
 }  // namespace
 

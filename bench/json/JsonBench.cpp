@@ -18,6 +18,7 @@
 #include <rapidjson/writer.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/RatioReporter.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
 
@@ -319,18 +320,7 @@ void getIntMiss(benchmark::State& state) {
 
 // ---- Ratios ------------------------------------------------------------------------------------------
 
-// Keeps each benchmark's time per iteration for the table at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+using OlvexBench::RatioReporter;
 
 }  // namespace
 
