@@ -1,0 +1,172 @@
+// Whole-file replacement through a temporary file and a rename, over POSIX calls or a test's seam.
+#include "framework/utility/AtomicFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "OlvexUtility/StringUtil.h"
+#include "port/Process.h"
+
+namespace Olvex::Utility {
+namespace {
+
+constexpr std::size_t kWriteChunk = 1 << 20;
+constexpr int kMaxLinks = 40;
+constexpr int kNameAttempts = 100;
+// Keeps the temporary name within the file-name limit however long the document's name is.
+constexpr std::size_t kMaxBaseInTempName = 200;
+
+class Posix : public FileSystem {
+public:
+    int CreateNew(const std::string& path, unsigned mode) override {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0)
+            return -1;
+        return fd;
+    }
+    long Write(int fd, const char* data, std::size_t count) override {
+        for (;;) {
+            ssize_t n = write(fd, data, count);
+            if (n >= 0 || errno != EINTR)
+                return static_cast<long>(n);
+        }
+    }
+    bool Sync(int fd) override { return fsync(fd) == 0; }
+    bool Close(int fd) override { return close(fd) == 0; }
+    bool Rename(const std::string& from, const std::string& to) override {
+        return rename(from.c_str(), to.c_str()) == 0;
+    }
+    bool SyncFolder(const std::string& folder) override {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool ok = fsync(fd) == 0;
+        close(fd);
+        return ok;
+    }
+    bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
+};
+
+std::atomic<FileSystem*> g_installed{nullptr};
+std::atomic<unsigned> g_tempCounter{0};
+
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The file a write must replace: the path itself, or the end of its chain of symbolic links.
+std::string ResolveLinks(std::string path) {
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char target[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target)
+            return path;
+        std::string next(target, static_cast<std::size_t>(n));
+        path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
+    }
+    return path;
+}
+
+void Discard(FileSystem& fs, int fd, const std::string& temp) {
+    if (fd >= 0)
+        fs.Close(fd);
+    fs.Remove(temp);
+}
+
+}  // namespace
+
+FileSystem::~FileSystem() = default;
+
+FileSystem& PosixFileSystem() {
+    static Posix* posix = new Posix;  // never destroyed: writes may run while the process exits
+    return *posix;
+}
+
+FileSystem& CurrentFileSystem() {
+    FileSystem* fs = g_installed.load(std::memory_order_acquire);
+    return fs != nullptr ? *fs : PosixFileSystem();
+}
+
+FileSystem* SetFileSystemForTesting(FileSystem* fs) {
+    return g_installed.exchange(fs);
+}
+
+std::string ToFileName(const std::wstring& path) {
+    std::string name = WideToUtf8(path);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
+    if (path.empty() || path.back() == '/')
+        return ReplaceResult::kNotWritten;
+    FileSystem& fs = CurrentFileSystem();
+    const std::string target = ResolveLinks(path);
+    const std::string folder = FolderOf(target);
+    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    if (base.size() > kMaxBaseInTempName)
+        base.resize(kMaxBaseInTempName);
+
+    // A replaced file keeps its permission bits; a new one gets the usual ones (0666 less the umask).
+    unsigned mode = 0666;
+    bool keepMode = false;
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+        keepMode = true;
+    }
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+        temp = folder + "/." + base + ".~" + std::to_string(Port::GetProcessId()) + "-" +
+               std::to_string(g_tempCounter.fetch_add(1));
+        fd = fs.CreateNew(temp, mode);
+        if (fd < 0 && errno != EEXIST)
+            return ReplaceResult::kNotWritten;
+    }
+    if (fd < 0)
+        return ReplaceResult::kNotWritten;
+    // The umask applied at creation; an existing file's bits are put back exactly.
+    if (keepMode)
+        fchmod(fd, mode);
+
+    for (std::size_t done = 0; done < bytes.size();) {
+        long n = fs.Write(fd, bytes.data() + done, std::min(kWriteChunk, bytes.size() - done));
+        if (n <= 0) {
+            Discard(fs, fd, temp);
+            return ReplaceResult::kNotWritten;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (!fs.Sync(fd)) {
+        Discard(fs, fd, temp);
+        return ReplaceResult::kNotWritten;
+    }
+    // A failing close can report a write error that sync did not.
+    if (!fs.Close(fd)) {
+        Discard(fs, -1, temp);
+        return ReplaceResult::kNotWritten;
+    }
+    if (!fs.Rename(temp, target)) {
+        Discard(fs, -1, temp);
+        return ReplaceResult::kNotWritten;
+    }
+    return fs.SyncFolder(folder) ? ReplaceResult::kDurable : ReplaceResult::kReplaced;
+}
+
+}  // namespace Olvex::Utility
