@@ -171,19 +171,9 @@ bool QXTEngineInterface::IsActiveWindowOrChild(HWND) {
     return false;
 }
 
-// ---- Terminal record, string encryption --------------------------------------------------------------
+// ---- Terminal record ---------------------------------------------------------------------------------
 bool QXTEngineInterface::GetTerminalInfo(Json::Value&) {
     return false;
-}
-bool QXTEngineInterface::EncryptString(const std::wstring&, const std::wstring&, std::wstring&,
-                                       std::wstring&) {
-    return false;
-}
-bool QXTEngineInterface::Reserved94(const Json::Value&, const Json::Value&, const Json::Value&) {
-    return false;
-}
-std::wstring QXTEngineInterface::DecryptString(const std::wstring&, const std::wstring&) {
-    return std::wstring();
 }
 
 // ---- Smart orders, cancel work, order-type flags -----------------------------------------------------

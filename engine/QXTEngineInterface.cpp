@@ -20,6 +20,11 @@ QXTEngineInterface::~QXTEngineInterface() = default;
 
 void QXTEngineInterface::StartService() {
     LoadLoggerMgr();
+    const Json::Value document = ReadStartupDocument();
+    LoadSoftwareType(document);
+    LoadSingleAccount(document);
+    LoadLoginTypeVAccounts(document);
+    cloudEnabled_ = ReadCloudEnabled(document);
     SetGlobalString(L"StartTime", GetCurrentDateTime());
 }
 

@@ -14,6 +14,7 @@
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/QXTEngine.h"
 #include "OlvexUtility/Handle"
+#include "engine/QXTCfg.h"
 #include "framework/json/Value.h"
 #include "framework/kernel/ServiceInterface.h"
 #include "port/CriticalSection.h"
@@ -204,6 +205,10 @@ public:
     /* 90 */ void DropQueuedInstructs(const Json::Value& key) override;
     /* 91 */ void ViewTradeInfo() override;
     /* 92 */ bool IsAccountLoggedIn(const Json::Value& eAccountId) override;
+    // Always true unless no random IV could be had (then false and both outputs empty). The cipher's
+    // refusals (an empty text; a key of another length than 16, 24 or 32 bytes, nothing after the IV, a
+    // wrong key) throw AESEncryptException / AESDecryptException. DecryptString gives the empty text for
+    // texts that are not even-length hexadecimal and for data shorter than the IV.
     /* 93 */ bool EncryptString(const std::wstring& text, const std::wstring& password,
                                 std::wstring& cipherHex, std::wstring& keyHex) override;
     /* 94 */ bool Reserved94(const Json::Value& unused1, const Json::Value& unused2,
@@ -230,6 +235,34 @@ public:
     // The account object's logger id; -1 without the manager or the account object.
     int GetAccountLoggerId(const Json::Value& account);
 
+    // ---- Start-up configuration, steps of StartService in this order, each with the "QXTrade.json"
+    // document (null when the file is missing). A member of the wrong kind counts as absent; none throws.
+    // The plain document "TradeCfg/QXTrade.json" of the configuration folder, through the file cache;
+    // null when it is missing or unreadable.
+    static Json::Value ReadStartupDocument();
+    // "SoftwareType" (an int, else 0), also stored as the global int "SoftwareType".
+    int LoadSoftwareType(const Json::Value& document);
+    // The single-account flag from the int "SingleAccount" (a boolean counts as 0), then LoadVirtualAccounts.
+    void LoadSingleAccount(const Json::Value& document);
+    // One virtual account per "VAccountList" element, with its login type's account types.
+    void LoadVirtualAccounts(const Json::Value& document);
+    // One virtual account per member of each "LoginType" element; replaces the record of its login type.
+    void LoadLoginTypeVAccounts(const Json::Value& document);
+    // True when some element of the "NetConfig" "Group" array is an object with a non-null "CloudCfg".
+    bool ReadCloudEnabled(const Json::Value& document);
+
+    // What the start-up configuration left; written only by StartService before the engine is
+    // registered, read-only afterwards.
+    bool SingleAccountFlag() const { return singleAccount_; }
+    bool CloudFlag() const { return cloudEnabled_; }
+    // Login type -> the account types that may be bound under it ("VAccountList" only).
+    const std::map<int, std::set<int>>& LoginTypeAccountTypes() const { return loginTypeAccountTypes_; }
+    // Login type -> its virtual account's record, from both lists.
+    const std::map<int, Json::Value>& LoginTypeVAccounts() const { return loginTypeVAccounts_; }
+
+    // The configuration store, for the account configuration operations; it has its own lock.
+    CQXTCfg& ConfigStore() { return configStore_; }
+
 private:
     // What the login lock decided about a change of the current account.
     struct AccountChange {
@@ -242,17 +275,26 @@ private:
     // Runs what a change of the current account tells the others. REQUIRES: loginLock_ not held.
     void AnnounceAccountChange(const AccountChange& change);
 
+    // Declared first so that it is destroyed last.
+    CQXTCfg configStore_;
     // Account-key lock: the logger ids, and QueryContractInfo and WriteEngineLog as wholes.
     Olvex::Port::CriticalSection accountKeyLock_;
     Json::Value currentAccount_;  // guarded by loginLock_; null: none
     std::atomic<int> timeStamp1_{0};
     std::atomic<int> sequenceNo_{0};
     std::atomic<int> timeStamp2_{0};
+    bool singleAccount_ = false;  // written by StartService only
     Olvex::Port::CriticalSection loginLock_;
+    bool cloudEnabled_ = false;            // written by StartService only
     std::list<Json::Value> loginRecords_;  // guarded by loginLock_; {"AccountID", "LoginType"}
     std::map<Json::Value, int>
         loggerIds_;  // guarded by accountKeyLock_; the null key is the engine's own log
+    std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
+    std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
 };
+
+// The salt of EncryptString: 16 characters drawn uniformly from the ASCII digits and letters.
+std::string RandomAlnumString();
 
 // The logger manager that LoadLoggerMgr found, held for the process; null until then or when missing.
 KZSvc::LoggerMgr* GetEngineLoggerMgr();

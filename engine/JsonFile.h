@@ -1,0 +1,58 @@
+// CJsonFile: the configuration file the store uses, a plain JSON document of sections holding keys with
+// text values, read and written through the process-wide file cache.
+#pragma once
+
+#include <string>
+
+#include "engine/IniFile.h"
+#include "framework/json/Value.h"
+
+// File form: {"section": {"key": "text", ...}, ...}, integers stored as their decimal text. Values found
+// in a file that are numbers or booleans read as their text; a value that is an array or an object, and a
+// section that is not an object, read as absent. A missing or unreadable file reads as no document.
+//
+// Every operation runs under the file's own lock. Writing or removing a key in any mode drops its
+// deferred entry (removing a section drops the section's), so that a later Save never puts back an older
+// value. A file without a path (a file type used before it was opened) keeps its changes in memory and
+// writes nothing. Null texts are read as empty texts.
+class CJsonFile : public CIniFile {
+public:
+    CJsonFile() = default;
+    ~CJsonFile() override;
+
+    // Stores the path and loads its document in place of the loaded one; the cache and the deferred
+    // entries stay as they were.
+    void SetPath(const wchar_t* path) override;
+    // Sets every deferred entry in the document and writes the whole document. The deferred entries stay.
+    void Save() override;
+    int GetInt(const wchar_t* section, const wchar_t* key, int defaultValue) override;
+    void SetInt(const wchar_t* section, const wchar_t* key, int value, int mode) override;
+    // CFG_WRITE_NOW sets the document's member (the document and the section become objects when they
+    // are not) and writes the whole document; CFG_WRITE_ON_SAVE defers the entry; any other mode only
+    // caches it.
+    void SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value, int mode) override;
+    void GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
+                   int bufferLen) override;
+    // An empty key removes the whole section, from the cache and the document; CFG_WRITE_NOW then writes
+    // the document, other modes leave the file as it is until a later write.
+    void Remove(const wchar_t* section, const wchar_t* key, int mode) override;
+    // The document's value of the section and key (any kind), else the default; the cache is not used.
+    void GetJson(const wchar_t* section, const wchar_t* key, const Json::Value& defaultValue,
+                 Json::Value& out) override;
+    bool FindCached(const wchar_t* section, const wchar_t* key, std::wstring& out) override;
+
+private:
+    // The stored value of section and key, or null when absent or null. REQUIRES: lock_ held.
+    const Json::Value* FindStored(const wchar_t* section, const wchar_t* key) const;
+    // The stored value's text, when it has one. REQUIRES: lock_ held.
+    bool StoredText(const wchar_t* section, const wchar_t* key, std::wstring& out) const;
+    // document[section][key] = text, making objects of what is not one. REQUIRES: lock_ held.
+    void SetMember(const std::wstring& section, const std::wstring& key, const std::wstring& text);
+    // Drops the deferred entry of the key, or of the whole section when key is null. REQUIRES: lock_ held.
+    void DropDeferred(const std::wstring& section, const std::wstring* key);
+    // REQUIRES: lock_ held.
+    void WriteDocument();
+
+    Json::Value document_;
+    CCritSec lock_;
+};

@@ -1,0 +1,202 @@
+// The start-up configuration: what the engine holds after starting on each "QXTrade.json" document.
+// This test runs from a folder of its own, so the configuration folder it writes belongs to it alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "OlvexUtility/FileCache.h"
+#include "engine/testing/EngineTestPlatform.h"
+
+namespace Olvex::Engine::testing {
+namespace {
+
+// Member 15 as "type:[a,b];..." and member 16 as "type=VAccountID;...".
+std::string AccountTypesText(const QXTEngineInterface& engine) {
+    std::string text;
+    for (const auto& [loginType, types] : engine.LoginTypeAccountTypes()) {
+        text += (text.empty() ? "" : ";") + std::to_string(loginType) + ":[";
+        bool first = true;
+        for (int type : types) {
+            text += (first ? "" : ",") + std::to_string(type);
+            first = false;
+        }
+        text += "]";
+    }
+    return text;
+}
+
+std::string VAccountsText(const QXTEngineInterface& engine) {
+    std::string text;
+    for (const auto& [loginType, record] : engine.LoginTypeVAccounts())
+        text += (text.empty() ? "" : ";") + std::to_string(loginType) + "=" +
+                Utility::WideToUtf8(GetJsonString(record, L"VAccountID", L"?"));
+    return text;
+}
+
+class StartupConfigTest : public ::testing::Test {
+protected:
+    StartupConfigTest() : file(Utility::WideToUtf8(Kernel::GetCfgDir()) + "/TradeCfg/QXTrade.json") {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        RemoveDocument();
+    }
+    ~StartupConfigTest() override { RemoveDocument(); }
+
+    // The file cache keeps serving the file it read until it is told that the file was replaced.
+    void WriteDocument(const std::string& text) {
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        CFileCache::FollowReplacedFile(Utility::Utf8ToWide(file));
+    }
+    void RemoveDocument() {
+        std::filesystem::remove(file);
+        CFileCache::FollowReplacedFile(Utility::Utf8ToWide(file));
+    }
+    Handle<QXTEngineInterface> Start() {
+        Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+        engine->StartService();
+        return engine;
+    }
+
+    const std::string file;
+    EngineTestPlatform platform;
+};
+
+TEST_F(StartupConfigTest, WhatTheEngineHoldsAfterStartingOnEachDocument) {
+    struct Case {
+        const char* name;
+        std::string document;  // "missing": no file
+        int softwareType;
+        bool singleAccount;
+        bool cloud;
+        std::string accountTypes;
+        std::string vAccounts;
+    };
+    const std::vector<Case> cases = {
+        {"no file", "missing", 0, false, false, "", ""},
+        {"empty object", "{}", 0, false, false, "", ""},
+        {"not an object", "[1, 2]", 0, false, false, "", ""},
+        {"syntax error", R"({"SoftwareType": 5, "SingleAccount": 1,)", 5, true, false, "", ""},
+        {"software type", R"({"SoftwareType": 3})", 3, false, false, "", ""},
+        {"software type as text", R"({"SoftwareType": "3"})", 0, false, false, "", ""},
+        {"software type as array", R"({"SoftwareType": [3]})", 0, false, false, "", ""},
+        {"single account 1", R"({"SingleAccount": 1})", 0, true, false, "", ""},
+        {"single account 2", R"({"SingleAccount": 2})", 0, true, false, "", ""},
+        {"single account true", R"({"SingleAccount": true})", 0, false, false, "", ""},
+        {"single account text", R"({"SingleAccount": "1"})", 0, false, false, "", ""},
+        {"single account object", R"({"SingleAccount": {"a": 1}})", 0, false, false, "", ""},
+        {"generators",
+         R"({"VAccountList": [{"Type": 99, "Identity": "M"}, {"Type": 100, "Identity": "O"},
+             {"Type": 101, "Identity": "A"}, {"Type": 102, "Identity": "C"}, {"Type": 7, "Identity": "P"}]})",
+         0, false, false, "7:[];99:[];100:[];101:[];102:[]",
+         "7=QXTEngine:P;99=QXTEngineMultiAccount:M;100=QXTEngineOption:O;101=QXTEngineArbitrage:A;"
+         "102=QXTEngineStockCredit:C"},
+        {"account types as numbers and texts",
+         R"({"VAccountList": [{"Type": 2, "Identity": "S", "LoginType": [0, "5", " 5", "-3x", "x7", 3.9,
+             [1], {"n": 4}, null, true]}]})",
+         0, false, false, "2:[-3,0,3,5]", "2=QXTEngine:S"},
+        {"account types as an object",
+         R"({"VAccountList": [{"Type": 2, "Identity": "S", "LoginType": {"a": 8, "b": "6"}}]})", 0, false,
+         false, "2:[6,8]", "2=QXTEngine:S"},
+        {"account types as a number", R"({"VAccountList": [{"Type": 2, "Identity": "S", "LoginType": 8}]})",
+         0, false, false, "2:[]", "2=QXTEngine:S"},
+        {"same login type twice",
+         R"({"VAccountList": [{"Type": 1, "Identity": "First", "LoginType": [8]},
+             {"Type": 1, "Identity": "Second", "LoginType": [9]}]})",
+         0, false, false, "1:[8]", "1=QXTEngine:Second"},
+        {"numeric identity", R"({"VAccountList": [{"Type": 1, "Identity": 42}]})", 0, false, false, "1:[]",
+         "1=QXTEngine:42"},
+        {"wrong kinds in an element",
+         R"({"VAccountList": [{"Type": "100", "Identity": "T"}, {"Type": 3, "Identity": {"x": 1}},
+             {"Type": 4, "Identity": ["y"]}, 5, "text", null]})",
+         0, false, false, "0:[]", "0=QXTEngine:T"},
+        {"account list of another kind", R"({"VAccountList": "Futures"})", 0, false, false, "", ""},
+        {"login type list, two members", R"({"LoginType": [{"Gold": "7", "Silver": 11}]})", 0, false, false,
+         "", "7=QXTEngine:Gold;11=QXTEngine:Silver"},
+        {"login type list replaces the record, not the types",
+         R"({"VAccountList": [{"Type": 100, "Identity": "StockOption", "LoginType": [6]}],
+             "LoginType": [{"Options": "100"}]})",
+         0, false, false, "100:[6]", "100=QXTEngine:Options"},
+        {"login type list, wrong kinds",
+         R"({"LoginType": [{"A": [7], "B": {"x": 1}, "C": "x", "D": null}, 3, "E", [{"F": 1}]]})", 0, false,
+         false, "", "0=QXTEngine:D"},
+        {"login type list of another kind", R"({"LoginType": {"Gold": "7"}})", 0, false, false, "", ""},
+        {"cloud configured", R"({"NetConfig": {"Group": [{"Name": "a"}, {"CloudCfg": {"Port": 1}}]}})", 0,
+         false, true, "", ""},
+        {"cloud configured as a number", R"({"NetConfig": {"Group": [1, {"CloudCfg": 0}]}})", 0, false, true,
+         "", ""},
+        {"cloud null", R"({"NetConfig": {"Group": [{"CloudCfg": null}]}})", 0, false, false, "", ""},
+        {"no cloud member", R"({"NetConfig": {"Group": [{"Name": "a"}]}})", 0, false, false, "", ""},
+        {"group is an object", R"({"NetConfig": {"Group": {}}})", 0, false, false, "", ""},
+        {"group object with cloud", R"({"NetConfig": {"Group": {"g": {"CloudCfg": 1}}}})", 0, false, false,
+         "", ""},
+        {"net config of another kind", R"({"NetConfig": [{"Group": [{"CloudCfg": 1}]}]})", 0, false, false,
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.document == "missing")
+            RemoveDocument();
+        else
+            WriteDocument(c.document);
+        Handle<QXTEngineInterface> engine = Start();
+        EXPECT_EQ(engine->GetGlobalInt(L"SoftwareType", nullptr), c.softwareType);
+        EXPECT_EQ(engine->SingleAccountFlag(), c.singleAccount);
+        EXPECT_EQ(engine->CloudFlag(), c.cloud);
+        EXPECT_EQ(AccountTypesText(*engine), c.accountTypes);
+        EXPECT_EQ(VAccountsText(*engine), c.vAccounts);
+        std::wstring startTime;
+        EXPECT_FALSE(engine->GetGlobalString(L"StartTime", startTime).empty());
+    }
+}
+
+TEST_F(StartupConfigTest, SampleClientDocument) {
+    std::ifstream sample(std::string(OLVEX_SOURCE_DIR) + "/client/Cfg/TradeCfg/QXTrade.json",
+                         std::ios::binary);
+    ASSERT_TRUE(sample);
+    WriteDocument(std::string((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>()));
+    Handle<QXTEngineInterface> engine = Start();
+    EXPECT_EQ(engine->GetGlobalInt(L"SoftwareType", nullptr), 3);
+    EXPECT_FALSE(engine->SingleAccountFlag());
+    EXPECT_TRUE(engine->CloudFlag());
+    EXPECT_EQ(AccountTypesText(*engine), "1:[8];2:[0,5];99:[0,8];100:[6]");
+    EXPECT_EQ(
+        VAccountsText(*engine),
+        "1=QXTEngine:Futures;2=QXTEngine:Securities;7=QXTEngine:Gold;99=QXTEngineMultiAccount:MultiAccount;"
+        "100=QXTEngineOption:StockOption");
+    // The record is the manager's own.
+    EXPECT_EQ(engine->LoginTypeVAccounts().at(100),
+              J(LR"({"VAccountID": "QXTEngineOption:StockOption", "Type": "VAccountID",
+                     "Generator": "QXTEngineOption", "Identity": "StockOption"})"));
+}
+
+TEST_F(StartupConfigTest, WithoutTheVirtualAccountManagerTheOtherStepsRun) {
+    WriteDocument(R"({"SoftwareType": 4, "SingleAccount": 1, "VAccountList": [{"Type": 1, "Identity": "F"}],
+                     "LoginType": [{"G": "7"}], "NetConfig": {"Group": [{"CloudCfg": {}}]}})");
+    platform.Remove(platform.virtuals);
+    Handle<QXTEngineInterface> engine = Start();
+    EXPECT_EQ(engine->GetGlobalInt(L"SoftwareType", nullptr), 4);
+    EXPECT_TRUE(engine->SingleAccountFlag());
+    EXPECT_TRUE(engine->CloudFlag());
+    EXPECT_TRUE(engine->LoginTypeAccountTypes().empty());
+    EXPECT_TRUE(engine->LoginTypeVAccounts().empty());
+}
+
+// Both lists reach the manager: one virtual account per element and per member.
+TEST_F(StartupConfigTest, EveryVirtualAccountComesFromTheManager) {
+    WriteDocument(
+        R"({"VAccountList": [{"Type": 101, "Identity": "Arb"}], "LoginType": [{"Z": "1", "A": "2"}]})");
+    Handle<QXTEngineInterface> engine = Start();
+    std::set<Json::Value> ids;
+    platform.virtuals->GetVirtualAccountList(ids, Json::Value());
+    const std::set<Json::Value> expected = {Json::Value(L"QXTEngineArbitrage:Arb"),
+                                            Json::Value(L"QXTEngine:A"), Json::Value(L"QXTEngine:Z")};
+    EXPECT_EQ(ids, expected);
+}
+
+}  // namespace
+}  // namespace Olvex::Engine::testing
