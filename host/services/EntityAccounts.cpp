@@ -95,7 +95,7 @@ bool IsWorking(const Json::Value& order) {
     return status == kStatusWorking || status == kStatusPartlyFilled;
 }
 
-Json::Value WithHeadRow(const std::vector<Json::Value>& rows) {
+Json::Value WithHeadRow(std::vector<Json::Value> rows) {
     std::set<std::wstring> names;
     for (const Json::Value& row : rows) {
         if (!row.isObject())
@@ -108,8 +108,8 @@ Json::Value WithHeadRow(const std::vector<Json::Value>& rows) {
         head.append(Json::Value(name));
     Json::Value answer(Json::arrayValue);
     answer.append(head);
-    for (const Json::Value& row : rows)
-        answer.append(row);
+    for (Json::Value& row : rows)
+        answer.append(std::move(row));
     return answer;
 }
 
@@ -273,6 +273,9 @@ void EntityAccount::SetConnectStatus(const std::wstring& status) {
 void EntityAccount::AddContract(const Json::Value& record, const Json::Value& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     contracts_.push_back({record, key});
+    const std::size_t index = contracts_.size() - 1;
+    contractByCodes_.emplace(std::make_pair(MemberText(record, L"54"), MemberText(record, L"63")), index);
+    contractByKey_.emplace(std::make_pair(MemberText(key, L"MarketID"), MemberText(key, L"QXCode")), index);
 }
 
 void EntityAccount::AddPosition(const Json::Value& position) {
@@ -378,23 +381,16 @@ const EntityAccount::Contract* EntityAccount::FindContractLocked(const Json::Val
         const Json::Value& key = params[L"STKPTR"];
         if (!key.isObject())
             return nullptr;
-        const std::wstring market = MemberText(key, L"MarketID");
-        const std::wstring qxCode = MemberText(key, L"QXCode");
-        for (const Contract& c : contracts_) {
-            if (MemberText(c.key, L"MarketID") == market && MemberText(c.key, L"QXCode") == qxCode)
-                return &c;
-        }
-        return nullptr;
+        auto found =
+            contractByKey_.find(std::make_pair(MemberText(key, L"MarketID"), MemberText(key, L"QXCode")));
+        return found == contractByKey_.end() ? nullptr : &contracts_[found->second];
     } else {
         byCodes = ContractCodes(params, exchange, code);
     }
     if (!byCodes)
         return nullptr;
-    for (const Contract& c : contracts_) {
-        if (MemberText(c.record, L"54") == exchange && MemberText(c.record, L"63") == code)
-            return &c;
-    }
-    return nullptr;
+    auto found = contractByCodes_.find(std::make_pair(exchange, code));
+    return found == contractByCodes_.end() ? nullptr : &contracts_[found->second];
 }
 
 void EntityAccount::QueryContract(Json::Value& answer, const Json::Value& request, const Json::Value& params,
@@ -402,9 +398,10 @@ void EntityAccount::QueryContract(Json::Value& answer, const Json::Value& reques
     std::lock_guard<std::mutex> lock(mutex_);
     if (params.isNull()) {
         std::vector<Json::Value> rows;
+        rows.reserve(contracts_.size());
         for (const Contract& c : contracts_)
             rows.push_back(c.record);
-        answer = WithHeadRow(rows);
+        answer = WithHeadRow(std::move(rows));
         return;
     }
     const Contract* found = FindContractLocked(params);
@@ -420,9 +417,10 @@ void EntityAccount::QueryContract(Json::Value& answer, const Json::Value& reques
 void EntityAccount::GetContracts(Json::Value& contracts, const Json::Value&) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Json::Value> rows;
+    rows.reserve(contracts_.size());
     for (const Contract& c : contracts_)
         rows.push_back(c.record);
-    contracts = WithHeadRow(rows);
+    contracts = WithHeadRow(std::move(rows));
 }
 
 void EntityAccount::QueryRows(Json::Value& rows, const Json::Value& request) {
@@ -433,7 +431,7 @@ void EntityAccount::QueryRows(Json::Value& rows, const Json::Value& request) {
         for (const Json::Value& row : found->second)
             list.push_back(row);
     }
-    rows = WithHeadRow(list);
+    rows = WithHeadRow(std::move(list));
 }
 
 void EntityAccount::QueryOrders(Json::Value& orders, const Json::Value& contract, const Json::Value& filter) {

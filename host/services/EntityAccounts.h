@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Olvex/Interface/Accounts.h"
@@ -175,6 +176,10 @@ private:
     int nextOrderNo_ = 1;
     std::vector<Json::Value> positions_;
     std::vector<Contract> contracts_;
+    // The first contract of each (exchange, code) and of each (MarketID, QXCode) text pair, as indexes
+    // into contracts_, so that lookups stay fast for accounts with tens of thousands of contracts.
+    std::map<std::pair<std::wstring, std::wstring>, std::size_t> contractByCodes_;
+    std::map<std::pair<std::wstring, std::wstring>, std::size_t> contractByKey_;
     std::vector<Json::Value> records_;
     std::map<std::wstring, Json::Value> rows_;
     std::map<std::wstring, Json::Value> data_;

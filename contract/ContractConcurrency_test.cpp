@@ -1,0 +1,94 @@
+// The contract service used from several threads at once: loads of two accounts beside readers of the
+// tables and the key caches. Readers never see a load half done, and no thread blocks another for good.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "contract/testing/ContractTestPlatform.h"
+#include "host/services/testing/JsonPrint.h"
+
+namespace Olvex::Contract::testing {
+namespace {
+
+std::vector<ContractSpec> Specs() {
+    const ContractKey none = Key(-1, L"");
+    std::vector<ContractSpec> specs = {
+        {L"SHFE", L"cu2309", 2000, L"沪铜2309", L"cu", none},
+        {L"SHFE", L"cu2305", 2000, L"沪铜2305", L"cu", none},
+        {L"DCE", L"m2409", 2100, L"豆粕2409", L"m", none},
+        {L"DCE", L"SP m2409&m2501", 2102, L"", L"", none},
+    };
+    for (int strike = 2800; strike <= 3400; strike += 100) {
+        specs.push_back(
+            {L"DCE", L"m2409-C-" + std::to_wstring(strike), 2101, L"豆粕购", L"m_o", Key(2100, L"m2409")});
+        specs.push_back(
+            {L"DCE", L"m2409-P-" + std::to_wstring(strike), 2101, L"豆粕沽", L"m_o", Key(2100, L"m2409")});
+    }
+    return specs;
+}
+
+TEST(ContractConcurrencyTest, LoadsAndReadersAtOnce) {
+    ContractTestPlatform platform;
+    QXTContractInterface& service = *platform.service;
+    const Json::Value ids[] = {Json::Value(L"A1"), Json::Value(L"A2")};
+    for (const Json::Value& id : ids) {
+        Handle<Host::EntityAccount> account = platform.AddAccount(id);
+        for (const ContractSpec& spec : Specs())
+            platform.AddContract(*account, spec);
+        service.LoadAccountContracts(id);
+    }
+    const Json::Value record = J(LR"({"EAccountID":"A1"})");
+    const auto products = service.GetProductTable(record);
+    const auto series = service.GetOptionSeriesTable(record);
+    const Json::Value copper = service.KeyToContract(record, Key(2000, L"cu2305"));
+    ASSERT_EQ(products.size(), 4u);
+    ASSERT_FALSE(copper.isNull());
+
+    std::atomic<int> loadersLeft{2};
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (const Json::Value& id : ids) {
+        threads.emplace_back([&, id] {
+            for (int i = 0; i < 25; ++i)
+                service.LoadAccountContracts(id);
+            --loadersLeft;
+        });
+    }
+    for (int reader = 0; reader < 4; ++reader) {
+        threads.emplace_back([&, reader] {
+            const Json::Value named = J(LR"({"ExchangeCode":"DCE","ContractCode":"m2409-C-3000"})");
+            do {
+                if (service.GetProductTable(record) != products ||
+                    service.GetOptionSeriesTable(record) != series)
+                    ++mismatches;
+                if (service.KeyToContract(record, Key(2000, L"cu2305")) != copper)
+                    ++mismatches;
+                if (service.ContractToKey(record, named).QXCode != L"m2409-C-3000")
+                    ++mismatches;
+                if (service.GetCachedContract(record, L"CU2309").isNull())
+                    ++mismatches;
+                std::wstring name;
+                service.GetProductName(record, J(LR"({"54":"SHFE","63":"cu2305"})"), name);
+                if (name != L"cu    沪铜")
+                    ++mismatches;
+                if (service.GetFirstContractOfProduct(record, L"m2409-P-3300") != L"m2409-C-2800")
+                    ++mismatches;
+                if (service.GetContractCategory(named, Json::Value()) != L'4' ||
+                    !service.IsComboCode(L"SP a2305&a2309"))
+                    ++mismatches;
+                if (reader == 0)
+                    service.ResolveMainContract(Key(2000, L"cu2305"));
+            } while (loadersLeft.load() > 0);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(service.GetProductTable(J(LR"({"EAccountID":"A2"})")), products);
+}
+
+}  // namespace
+}  // namespace Olvex::Contract::testing
