@@ -44,6 +44,11 @@ bool ThisComponent::Start() {
             engine_->StartService();
             registry->RegisterService(Handle<Interface::ServiceInterfaceI>(engine_));
         }
+        contract_ = Handle<QXTContractInterface>(new (std::nothrow) QXTContractInterface);
+        if (contract_) {
+            contract_->StartService();
+            registry->RegisterService(Handle<Interface::ServiceInterfaceI>(contract_));
+        }
     }
     return true;
 }
@@ -59,6 +64,12 @@ bool ThisComponent::Stop() {
         if (Handle<Interface::APIMgrI> registry = Olvex::Kernel::GetAPIMgr())
             registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(engine_));
         engine_ = Handle<QXTEngineInterface>();
+    }
+    if (contract_) {
+        contract_->StopService();
+        if (Handle<Interface::APIMgrI> registry = Olvex::Kernel::GetAPIMgr())
+            registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(contract_));
+        contract_ = Handle<QXTContractInterface>();
     }
 
     UnsubscribeAll();
@@ -87,9 +98,14 @@ void ThisComponent::OnOlvexNotify(int msgId, const Json::Value& p1, const Json::
                 instructs->ExecuteInstruct(result, L"StartTradeMonitor", Json::Value(), option);
             }
             break;
+        case Interface::MSG_ACCOUNT_CONTRACTS_RELOAD:
+            // Without the contract service nothing is reloaded and nothing is announced.
+            if (contract_) {
+                contract_->LoadAccountContracts(p1);
+                NotifyContractsReloaded(0, p1);
+            }
+            break;
         default:
-            // 58007161 needs the contract service, which this component does not create yet, so it posts
-            // no 58007162.
             break;
     }
 }

@@ -1,9 +1,10 @@
 // ThisComponent: the component object that the host creates through CreateComponent, starts and stops;
-// it creates, starts and registers the engine service and relays three host messages.
+// it creates, starts and registers the engine and contract services and relays three host messages.
 #pragma once
 
 #include "Olvex/Interface/Kernel.h"
 #include "OlvexUtility/Handle"
+#include "contract/QXTContractInterface.h"
 #include "engine/QXTEngineInterface.h"
 #include "framework/json/Value.h"
 #include "framework/kernel/Component.h"
@@ -29,9 +30,12 @@ public:
 
     // The engine while the component holds it; empty before Start and after Stop.
     Olvex::Utility::Handle<QXTEngineInterface> Engine() const { return engine_; }
+    // The contract service while the component holds it.
+    Olvex::Utility::Handle<QXTContractInterface> Contract() const { return contract_; }
 
 private:
     Olvex::Utility::Handle<QXTEngineInterface> engine_;
+    Olvex::Utility::Handle<QXTContractInterface> contract_;
     // The timed cancel-all timer that Stop hands to the time service; null: none.
     Json::Value timedCancelAllTimerId_;
     bool started_ = false;

@@ -19,6 +19,8 @@ using Strings = std::vector<std::string>;
 
 const std::string kRegisterEngine = "register Olvex.Platform.Service.QXTEngine started";
 const std::string kUnregisterEngine = "unregister Olvex.Platform.Service.QXTEngine";
+const std::string kRegisterContract = "register Olvex.Platform.Service.QXTContract";
+const std::string kUnregisterContract = "unregister Olvex.Platform.Service.QXTContract";
 const Strings kSubscriptions = {"subscribe 10000565", "subscribe 58007161", "subscribe 10000014"};
 const Strings kUnsubscriptions = {"unsubscribe 10000014", "unsubscribe 10000565", "unsubscribe 58007161"};
 
@@ -53,27 +55,31 @@ TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
     EXPECT_EQ(platform.events->Events(), c.start);
     EXPECT_EQ(static_cast<bool>(platform.component->Engine()), c.set.registry);
     EXPECT_EQ(platform.host.Registry().IsRegistered(Interface::kQXTEngineServiceId), c.set.registry);
+    EXPECT_EQ(static_cast<bool>(platform.component->Contract()), c.set.registry);
+    EXPECT_EQ(platform.host.Registry().IsRegistered(Interface::kQXTContractServiceId), c.set.registry);
 
     platform.events->Clear();
     EXPECT_TRUE(platform.component->Stop());
     EXPECT_EQ(SortedTail(platform.events->Events(), c.stop.size() - kUnsubscriptions.size()), c.stop);
     EXPECT_FALSE(platform.component->Engine());
     EXPECT_FALSE(platform.host.Registry().IsRegistered(Interface::kQXTEngineServiceId));
+    EXPECT_FALSE(platform.component->Contract());
+    EXPECT_FALSE(platform.host.Registry().IsRegistered(Interface::kQXTContractServiceId));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ServiceSets, ComponentServiceSetTest,
     ::testing::Values(
-        ServiceSetCase{"Full", ServiceSet{}, Concat({kSubscriptions, {kRegisterEngine}}),
-                       Concat({{"remove timer null", kUnregisterEngine}, kUnsubscriptions})},
+        ServiceSetCase{"Full", ServiceSet{}, Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+                       Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
         // Every service is found through the registry: without it only the subscriptions remain.
         ServiceSetCase{"NoRegistry", ServiceSet{.registry = false}, kSubscriptions, kUnsubscriptions},
         ServiceSetCase{"NoInstructionService", ServiceSet{.instructs = false},
-                       Concat({kSubscriptions, {kRegisterEngine}}),
-                       Concat({{"remove timer null", kUnregisterEngine}, kUnsubscriptions})},
+                       Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+                       Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
         ServiceSetCase{"NoContentWindowService", ServiceSet{.contentWindows = false},
-                       Concat({kSubscriptions, {kRegisterEngine}}),
-                       Concat({{"remove timer null", kUnregisterEngine}, kUnsubscriptions})}),
+                       Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+                       Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})}),
     [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
 
 TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
@@ -93,7 +99,7 @@ TEST(ComponentTest, SecondStartDoesNothing) {
     platform.component->Start();
     Handle<QXTEngineInterface> first = platform.component->Engine();
     EXPECT_TRUE(platform.component->Start());
-    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine}}));
+    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}));
     EXPECT_TRUE(platform.component->Engine() == first);
 }
 
@@ -125,7 +131,7 @@ TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
     platform.component->Stop();
     platform.events->Clear();
     platform.component->Start();
-    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine}}));
+    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}));
     EXPECT_TRUE(platform.component->Engine());
 }
 
@@ -162,9 +168,23 @@ TEST(ComponentMessageTest, ReloadNoticeCarriesExactlyTheAccountValue) {
     }
 }
 
-TEST(ComponentMessageTest, ReloadRequestWithoutContractServicePostsNothing) {
+TEST(ComponentMessageTest, ReloadRequestReloadsThroughTheContractServiceAndAnnouncesIt) {
     EngineTestPlatform platform;
     platform.component->Start();
+    ASSERT_TRUE(platform.component->Contract());
+    const Json::Value account = J(L"{\"EAccountID\": \"A1\"}");
+    platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD, account, nullptr);
+    platform.Flush();
+    std::vector<PostedMessage> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].param, account);
+}
+
+TEST(ComponentMessageTest, ReloadRequestWithoutContractServicePostsNothing) {
+    // Without the registry the component creates no contract service.
+    EngineTestPlatform platform(ServiceSet{.registry = false});
+    platform.component->Start();
+    EXPECT_FALSE(platform.component->Contract());
     platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD,
                                          J(L"{\"EAccountID\": \"A1\"}"), nullptr);
     platform.Flush();
