@@ -7,6 +7,7 @@
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
 #include "host/JsonFile.h"
+#include "host/services/ContractSet.h"
 
 namespace Olvex::Host {
 
@@ -56,6 +57,9 @@ Platform::Platform(PlatformOptions options)
     users_ = Utility::Handle<UserMgrService>(new UserMgrService(options_.clientFolder, options_.userName));
     system_ = Utility::Handle<SysMgrService>(new SysMgrService(options_.userDataPath, options_.version));
     instructions_ = Utility::Handle<InstructService>(new InstructService());
+    quotes_ = Utility::Handle<BaseQuoteDataService>(new BaseQuoteDataService());
+    optionsData_ = Utility::Handle<OptionsDataService>(new OptionsDataService());
+    universal_ = Utility::Handle<UniversalService>(new UniversalService());
 
     ServiceRegistry& registry = host_.Registry();
     RegisterWith(registry, accounts_);
@@ -67,6 +71,9 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, users_);
     RegisterWith(registry, system_);
     RegisterWith(registry, instructions_);
+    RegisterWith(registry, quotes_);
+    RegisterWith(registry, optionsData_);
+    RegisterWith(registry, universal_);
 }
 
 Platform::~Platform() {
@@ -112,6 +119,8 @@ bool Platform::Start(std::wstring* error) {
 
 void Platform::Stop() {
     started_ = true;
+    // Long loads of the component look at this to give up while the platform goes down.
+    universal_->SetExiting(true);
     host_.Stop();
 }
 
@@ -140,7 +149,7 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
     }
     for (const std::wstring& name : description.getMemberNames()) {
         if (name != L"Info" && name != L"LoggerId" && name != L"Contracts" && name != L"Positions" &&
-            name != L"FlowControlled") {
+            name != L"FlowControlled" && name != L"ContractSet") {
             SetError(error, L"unknown member \"" + name + L"\"");
             return {};
         }
@@ -179,6 +188,23 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
         return {};
     }
 
+    const Json::Value& contractSetPath = description[L"ContractSet"];
+    Json::Value contractSet;
+    if (!contractSetPath.isNull()) {
+        std::wstring readError;
+        if (!contractSetPath.isString() ||
+            !ReadJsonFile(options_.clientFolder + L"/" + contractSetPath.asString(), contractSet, readError)) {
+            SetError(error, L"\"ContractSet\" must name a readable contract set file" +
+                                (readError.empty() ? std::wstring() : L": " + readError));
+            return {};
+        }
+        std::wstring setError;
+        if (!ApplyContractSet(contractSet, nullptr, nullptr, nullptr, &setError)) {
+            SetError(error, L"\"ContractSet\": " + setError);
+            return {};
+        }
+    }
+
     Utility::Handle<EntityAccount> account =
         accounts_->CreateAccount(info, loggerId.isNull() ? 1 : loggerId.asInt());
     if (!account) {
@@ -191,6 +217,8 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
         account->AddPosition(position);
     if (flowControlled.isBool())
         account->SetFlowControlled(flowControlled.asBool());
+    if (!contractSetPath.isNull())
+        ApplyContractSet(contractSet, account.get(), quotes_.get(), optionsData_.get());
     return account;
 }
 

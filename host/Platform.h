@@ -17,6 +17,7 @@
 #include "host/services/InstructService.h"
 #include "host/services/LogService.h"
 #include "host/services/QXTConfigService.h"
+#include "host/services/QuoteServices.h"
 #include "host/services/TimeService.h"
 #include "host/services/UserServices.h"
 #include "host/services/VirtualAccounts.h"
@@ -87,7 +88,8 @@ public:
     //    "LoggerId": int (default 1),
     //    "Contracts": [{"Record": numeric-form contract, "Key": contract key}, ...],
     //    "Positions": [position record, ...],
-    //    "FlowControlled": bool}
+    //    "FlowControlled": bool,
+    //    "ContractSet": path of a contract set file, relative to the client folder (see ContractSet.h)}
     // Empty, with `error` saying why, for a description of another form or an id that exists already.
     Utility::Handle<EntityAccount> CreateAccount(const Json::Value& description,
                                                  std::wstring* error = nullptr);
@@ -124,6 +126,9 @@ private:
     Utility::Handle<UserMgrService> users_;
     Utility::Handle<SysMgrService> system_;
     Utility::Handle<InstructService> instructions_;
+    Utility::Handle<BaseQuoteDataService> quotes_;
+    Utility::Handle<OptionsDataService> optionsData_;
+    Utility::Handle<UniversalService> universal_;
     bool started_ = false;
 };
 
