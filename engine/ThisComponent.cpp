@@ -28,6 +28,11 @@ ThisComponent::ThisComponent(Handle<Interface::KernelI> kernel)
 
 ThisComponent::~ThisComponent() = default;
 
+Handle<QXTContractInterface> ThisComponent::Contract() const {
+    std::lock_guard<std::mutex> lock(contractMutex_);
+    return contract_;
+}
+
 bool ThisComponent::Start() {
     if (started_)
         return true;
@@ -44,10 +49,12 @@ bool ThisComponent::Start() {
             engine_->StartService();
             registry->RegisterService(Handle<Interface::ServiceInterfaceI>(engine_));
         }
-        contract_ = Handle<QXTContractInterface>(new (std::nothrow) QXTContractInterface);
-        if (contract_) {
-            contract_->StartService();
-            registry->RegisterService(Handle<Interface::ServiceInterfaceI>(contract_));
+        Handle<QXTContractInterface> contract(new (std::nothrow) QXTContractInterface);
+        if (contract) {
+            contract->StartService();
+            registry->RegisterService(Handle<Interface::ServiceInterfaceI>(contract));
+            std::lock_guard<std::mutex> lock(contractMutex_);
+            contract_ = contract;
         }
     }
     return true;
@@ -65,10 +72,11 @@ bool ThisComponent::Stop() {
             registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(engine_));
         engine_ = Handle<QXTEngineInterface>();
     }
-    if (contract_) {
-        contract_->StopService();
+    if (Handle<QXTContractInterface> contract = Contract()) {
+        contract->StopService();
         if (Handle<Interface::APIMgrI> registry = Olvex::Kernel::GetAPIMgr())
-            registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(contract_));
+            registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(contract));
+        std::lock_guard<std::mutex> lock(contractMutex_);
         contract_ = Handle<QXTContractInterface>();
     }
 
@@ -100,8 +108,8 @@ void ThisComponent::OnOlvexNotify(int msgId, const Json::Value& p1, const Json::
             break;
         case Interface::MSG_ACCOUNT_CONTRACTS_RELOAD:
             // Without the contract service nothing is reloaded and nothing is announced.
-            if (contract_) {
-                contract_->LoadAccountContracts(p1);
+            if (Handle<QXTContractInterface> contract = Contract()) {
+                contract->LoadAccountContracts(p1);
                 NotifyContractsReloaded(0, p1);
             }
             break;

@@ -2,6 +2,8 @@
 // it creates, starts and registers the engine and contract services and relays three host messages.
 #pragma once
 
+#include <mutex>
+
 #include "Olvex/Interface/Kernel.h"
 #include "OlvexUtility/Handle"
 #include "contract/QXTContractInterface.h"
@@ -31,10 +33,13 @@ public:
     // The engine while the component holds it; empty before Start and after Stop.
     Olvex::Utility::Handle<QXTEngineInterface> Engine() const { return engine_; }
     // The contract service while the component holds it.
-    Olvex::Utility::Handle<QXTContractInterface> Contract() const { return contract_; }
+    Olvex::Utility::Handle<QXTContractInterface> Contract() const;
 
 private:
     Olvex::Utility::Handle<QXTEngineInterface> engine_;
+    // Read on the centre's thread (58007161) while Start or Stop may replace it on the host's: copied under
+    // the mutex, called through the copy, so a reload under way keeps the service alive.
+    mutable std::mutex contractMutex_;
     Olvex::Utility::Handle<QXTContractInterface> contract_;
     // The timed cancel-all timer that Stop hands to the time service; null: none.
     Json::Value timedCancelAllTimerId_;
