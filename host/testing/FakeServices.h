@@ -22,6 +22,7 @@
 #include "framework/json/Json.h"
 #include "framework/kernel/ContractKey.h"
 #include "host/ServiceRegistry.h"
+#include "host/services/HostService.h"
 
 namespace Olvex::Host::testing {
 
@@ -116,24 +117,9 @@ private:
     std::set<std::wstring> throwing_;
 };
 
-// The registry part of both fakes.
-class FakeServiceBase : public virtual Interface::ServiceInterfaceI {
+class FakeEngine final : public HostService, public Interface::QXTEngineI, public CallRecorder {
 public:
-    explicit FakeServiceBase(std::wstring id) : id_(std::move(id)) {}
-    std::wstring GetID() override { return id_; }
-    std::wstring GetFullID() override { return id_ + L".1"; }
-    int GetVersion() override { return 1; }
-    Utility::OptionMap GetProperties() override { return {}; }
-    void StartService() override {}
-    void StopService() override {}
-
-private:
-    const std::wstring id_;
-};
-
-class FakeEngine final : public FakeServiceBase, public Interface::QXTEngineI, public CallRecorder {
-public:
-    FakeEngine() : FakeServiceBase(Interface::kQXTEngineServiceId) {}
+    FakeEngine() : HostService(Interface::kQXTEngineServiceId) {}
 
     // QXTI
     int OnOperation(OperationResult*, const Json::Value& first, const Json::Value& operation,
@@ -593,9 +579,9 @@ public:
     }
 };
 
-class FakeContracts final : public FakeServiceBase, public Interface::QXTContractI, public CallRecorder {
+class FakeContracts final : public HostService, public Interface::QXTContractI, public CallRecorder {
 public:
-    FakeContracts() : FakeServiceBase(Interface::kQXTContractServiceId) {}
+    FakeContracts() : HostService(Interface::kQXTContractServiceId) {}
 
     /* 0 */ std::shared_ptr<StockInfo> GetQuoteInfo(const ContractKey&) override {
         Note(L"GetQuoteInfo", {Json::Value()});
