@@ -70,16 +70,19 @@ TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     ServiceSets, ComponentServiceSetTest,
     ::testing::Values(
-        ServiceSetCase{"Full", ServiceSet{}, Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-                       Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
+        ServiceSetCase{
+            "Full", ServiceSet{}, Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+            Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
         // Every service is found through the registry: without it only the subscriptions remain.
         ServiceSetCase{"NoRegistry", ServiceSet{.registry = false}, kSubscriptions, kUnsubscriptions},
-        ServiceSetCase{"NoInstructionService", ServiceSet{.instructs = false},
-                       Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-                       Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
-        ServiceSetCase{"NoContentWindowService", ServiceSet{.contentWindows = false},
-                       Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-                       Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})}),
+        ServiceSetCase{
+            "NoInstructionService", ServiceSet{.instructs = false},
+            Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+            Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
+        ServiceSetCase{
+            "NoContentWindowService", ServiceSet{.contentWindows = false},
+            Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+            Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})}),
     [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
 
 TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {

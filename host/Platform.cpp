@@ -193,7 +193,8 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
     if (!contractSetPath.isNull()) {
         std::wstring readError;
         if (!contractSetPath.isString() ||
-            !ReadJsonFile(options_.clientFolder + L"/" + contractSetPath.asString(), contractSet, readError)) {
+            !ReadJsonFile(options_.clientFolder + L"/" + contractSetPath.asString(), contractSet,
+                          readError)) {
             SetError(error, L"\"ContractSet\" must name a readable contract set file" +
                                 (readError.empty() ? std::wstring() : L": " + readError));
             return {};

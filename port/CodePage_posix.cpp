@@ -24,22 +24,33 @@ std::atomic<unsigned>& Setting() {
 
 }  // namespace
 
-unsigned GetSystemCodePage() { return Setting().load(); }
+unsigned GetSystemCodePage() {
+    return Setting().load();
+}
 
 void SetSystemCodePage(unsigned codePage) {
-    if (CodePageCharset(codePage) != nullptr) Setting().store(codePage);
+    if (CodePageCharset(codePage) != nullptr)
+        Setting().store(codePage);
 }
 
 const char* CodePageCharset(unsigned codePage) {
     switch (codePage) {
-        case 65001: return "UTF-8";
-        case 936: return "GBK";
-        case 54936: return "GB18030";
-        case 950: return "BIG5";
-        case 1252: return "CP1252";
-        case 20127: return "ASCII";
-        case 1200: return "UTF-16LE";
-        default: return nullptr;
+        case 65001:
+            return "UTF-8";
+        case 936:
+            return "GBK";
+        case 54936:
+            return "GB18030";
+        case 950:
+            return "BIG5";
+        case 1252:
+            return "CP1252";
+        case 20127:
+            return "ASCII";
+        case 1200:
+            return "UTF-16LE";
+        default:
+            return nullptr;
     }
 }
 

@@ -7,7 +7,9 @@
 
 namespace Olvex::Port {
 
-bool PathExists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
+bool PathExists(const std::string& path) {
+    return !path.empty() && access(path.c_str(), F_OK) == 0;
+}
 
 bool IsDirectory(const std::string& path) {
     struct stat st;
@@ -15,7 +17,8 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool MakeDirectory(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0) return true;
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
     return errno == EEXIST && IsDirectory(path);
 }
 

@@ -18,8 +18,10 @@ void ReadEnvironment() {
     if (const char* text = std::getenv("OLVEX_SCREEN_DPI")) {
         int a = 0, b = 0;
         int n = std::sscanf(text, "%d,%d", &a, &b);
-        if (n >= 1 && a > 0) x = y = a;
-        if (n == 2 && b > 0) y = b;
+        if (n >= 1 && a > 0)
+            x = y = a;
+        if (n == 2 && b > 0)
+            y = b;
     }
     int expected = 0;
     g_dpiX.compare_exchange_strong(expected, x);
@@ -38,8 +40,10 @@ bool GetScreenDpi(int& x, int& y) {
 
 void SetScreenDpi(int x, int y) {
     std::call_once(g_fromEnvironment, ReadEnvironment);
-    if (x > 0) g_dpiX.store(x);
-    if (y > 0) g_dpiY.store(y);
+    if (x > 0)
+        g_dpiX.store(x);
+    if (y > 0)
+        g_dpiY.store(y);
 }
 
 }  // namespace Olvex::Port

@@ -8,11 +8,11 @@
 #include <map>
 #include <string>
 
-#include "bench/RatioReporter.h"
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/ServiceIds.h"
 #include "Olvex/Interface/Settings.h"
 #include "OlvexUtility/Handle"
+#include "bench/RatioReporter.h"
 #include "engine/QXTEngineInterface.h"
 #include "engine/ThisComponent.h"
 #include "framework/json/Json.h"

@@ -18,8 +18,8 @@
 #include <rapidjson/writer.h>
 #include <nlohmann/json.hpp>
 
-#include "bench/RatioReporter.h"
 #include "OlvexUtility/StringUtil.h"
+#include "bench/RatioReporter.h"
 #include "framework/json/Json.h"
 
 // ---- Allocation count, to show which lookups allocate -----------------------------------------------

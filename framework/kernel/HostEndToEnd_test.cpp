@@ -34,7 +34,8 @@ class WindowReceiver : public MsgReceiver {
 public:
     explicit WindowReceiver(Host::UiThread& ui) : ui_(ui) {
         window_ = ui.CreateUiWindow([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-            if (message != kPostPoolMessage) return Port::DefWindowProcW(hwnd, message, wParam, lParam);
+            if (message != kPostPoolMessage)
+                return Port::DefWindowProcW(hwnd, message, wParam, lParam);
             msg_item_s item;
             if (TakePoolItem(ItemPool(), wParam, lParam, item)) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -97,7 +98,8 @@ TEST(HostEndToEnd, PostedMessageReachesTheWindowOnTheUiThreadWithBothParameters)
         EXPECT_EQ(got[0].first, first);
         EXPECT_EQ(got[0].second, second);
         EXPECT_EQ(got[1].first, Json::Value(7));
-        for (const Delivered& d : got) EXPECT_EQ(d.thread, host.Ui().StdThreadId());
+        for (const Delivered& d : got)
+            EXPECT_EQ(d.thread, host.Ui().StdThreadId());
     }
     component = nullptr;
     EXPECT_FALSE(GetKernel());

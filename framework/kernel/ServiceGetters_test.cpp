@@ -104,7 +104,9 @@ struct KindCase {
     const void* (*get)();
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 template <class T>
 Handle<ServiceInterfaceI> Make() {

@@ -19,16 +19,23 @@ CRecursiveLock& TextLock() {
 
 Exception::~Exception() = default;
 
-std::wstring Exception::GetName() const { return L"Olvex::Exception"; }
+std::wstring Exception::GetName() const {
+    return L"Olvex::Exception";
+}
 
 void Exception::Print(std::wostream& out) const {
-    if (file_ != nullptr && line_ > 0) out << file_ << L':' << line_ << L": ";
+    if (file_ != nullptr && line_ > 0)
+        out << file_ << L':' << line_ << L": ";
     out << GetName();
 }
 
-Exception* Exception::Clone() const { return new Exception(*this); }
+Exception* Exception::Clone() const {
+    return new Exception(*this);
+}
 
-void Exception::Throw() const { throw *this; }
+void Exception::Throw() const {
+    throw *this;
+}
 
 const char* Exception::what() const noexcept {
     CRecursiveLockGuard guard(TextLock());
@@ -45,10 +52,16 @@ const char* Exception::what() const noexcept {
     return what_.c_str();
 }
 
-#define OLVEX_DEFINE_EXCEPTION(Name, Text)                        \
-    std::wstring Name::GetName() const { return Text; }           \
-    Exception* Name::Clone() const { return new Name(*this); }    \
-    void Name::Throw() const { throw *this; }
+#define OLVEX_DEFINE_EXCEPTION(Name, Text) \
+    std::wstring Name::GetName() const {   \
+        return Text;                       \
+    }                                      \
+    Exception* Name::Clone() const {       \
+        return new Name(*this);            \
+    }                                      \
+    void Name::Throw() const {             \
+        throw *this;                       \
+    }
 
 OLVEX_DEFINE_EXCEPTION(NullHandleException, L"Olvex::NullHandleException")
 OLVEX_DEFINE_EXCEPTION(AESEncryptException, L"Olvex::AESEncryptException")
@@ -63,7 +76,8 @@ OLVEX_DEFINE_EXCEPTION(ThreadSyscallException, L"Olvex::ThreadSyscallException")
 
 void SyscallException::Print(std::wostream& out) const {
     Exception::Print(out);
-    if (error_ != 0) out << L":\nsyscall exception: " << error_;
+    if (error_ != 0)
+        out << L":\nsyscall exception: " << error_;
 }
 
 }  // namespace Olvex::Utility

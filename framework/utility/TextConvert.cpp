@@ -316,6 +316,8 @@ bool CodePageToWide(const char* text, wchar_t* out, int size, unsigned codePage)
 }
 
 // The port cuts thread names itself (it cannot depend on this library); one rule for both.
-std::string CutUtf8(const std::string& text, size_t maxBytes) { return Port::CutUtf8(text, maxBytes); }
+std::string CutUtf8(const std::string& text, size_t maxBytes) {
+    return Port::CutUtf8(text, maxBytes);
+}
 
 }  // namespace Olvex::Utility

@@ -38,13 +38,13 @@ private:
     mutable std::string what_;
 };
 
-#define OLVEX_DECLARE_EXCEPTION(Name, Base)                                    \
-    class OLVEX_API Name : public virtual Base {                               \
-    public:                                                                    \
+#define OLVEX_DECLARE_EXCEPTION(Name, Base)                                     \
+    class OLVEX_API Name : public virtual Base {                                \
+    public:                                                                     \
         Name(const wchar_t* file, int line) noexcept : Exception(file, line) {} \
-        std::wstring GetName() const override;                                 \
-        Exception* Clone() const override;                                     \
-        [[noreturn]] void Throw() const override;                              \
+        std::wstring GetName() const override;                                  \
+        Exception* Clone() const override;                                      \
+        [[noreturn]] void Throw() const override;                               \
     }
 
 OLVEX_DECLARE_EXCEPTION(NullHandleException, Exception);
@@ -57,7 +57,8 @@ OLVEX_DECLARE_EXCEPTION(BadThreadControlException, Exception);
 // Adds the system's error code; prints ":\nsyscall exception: <code>" after the name when it is not 0.
 class OLVEX_API SyscallException : public virtual Exception {
 public:
-    SyscallException(const wchar_t* file, int line, int error) noexcept : Exception(file, line), error_(error) {}
+    SyscallException(const wchar_t* file, int line, int error) noexcept
+        : Exception(file, line), error_(error) {}
     std::wstring GetName() const override;
     void Print(std::wostream& out) const override;
     Exception* Clone() const override;

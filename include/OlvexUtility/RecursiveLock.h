@@ -15,12 +15,14 @@ public:
 
     void Lock() {
         section_.Enter();
-        if (++count_ > 1) section_.Leave();
+        if (++count_ > 1)
+            section_.Leave();
     }
 
     // REQUIRES: the calling thread holds the lock.
     void Unlock() {
-        if (--count_ == 0) section_.Leave();
+        if (--count_ == 0)
+            section_.Leave();
     }
 
 private:
@@ -39,7 +41,8 @@ public:
     }
     explicit CRecursiveLockGuard(CRecursiveLock& lock) : CRecursiveLockGuard(&lock) {}
     ~CRecursiveLockGuard() {
-        if (locked_) lock_->Unlock();
+        if (locked_)
+            lock_->Unlock();
     }
     CRecursiveLockGuard(const CRecursiveLockGuard&) = delete;
     CRecursiveLockGuard& operator=(const CRecursiveLockGuard&) = delete;

@@ -2,8 +2,8 @@
 #include "port/KZSvc/LoggerMgr.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -36,11 +36,13 @@ public:
         }
         wake_.notify_all();
         writer_.join();
-        for (auto& [path, file] : files_) std::fclose(file);
+        for (auto& [path, file] : files_)
+            std::fclose(file);
     }
 
     bool CreateLogger(int id, const std::wstring& folder, const std::wstring& name) override {
-        if (folder.empty() || name.empty()) return false;
+        if (folder.empty() || name.empty())
+            return false;
         std::lock_guard<std::mutex> lock(mutex_);
         paths_[id] = folder + L"/" + name + L".log";
         return true;
@@ -72,7 +74,8 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty() && stopping_) return;
+            if (queue_.empty() && stopping_)
+                return;
             std::deque<Line> batch;
             batch.swap(queue_);
             lock.unlock();
@@ -84,7 +87,8 @@ private:
                     touched[line.path] = file;
                 }
             }
-            for (auto& [path, file] : touched) std::fflush(file);
+            for (auto& [path, file] : touched)
+                std::fflush(file);
             lock.lock();
             written_ += batch.size();
             written_changed_.notify_all();
@@ -94,17 +98,19 @@ private:
     // Only the writer thread opens and writes files.
     std::FILE* Open(const std::wstring& path) {
         auto found = files_.find(path);
-        if (found != files_.end()) return found->second;
+        if (found != files_.end())
+            return found->second;
         Olvex::Utility::CreateDirectories(Olvex::Utility::GetParentDir(path));
         std::FILE* file = std::fopen(Olvex::Utility::WideToUtf8(path).c_str(), "ab");
-        if (file != nullptr) files_.emplace(path, file);
+        if (file != nullptr)
+            files_.emplace(path, file);
         return file;
     }
 
     static std::string Format(const Line& line) {
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", line.time.year, line.time.month,
-                      line.time.day, line.time.hour, line.time.minute, line.time.second,
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", line.time.year,
+                      line.time.month, line.time.day, line.time.hour, line.time.minute, line.time.second,
                       line.time.milliseconds);
         std::string out = stamp;
         out += '\t' + std::to_string(line.kind) + '\t' + std::to_string(line.level) + '\t';

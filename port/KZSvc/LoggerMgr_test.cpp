@@ -17,7 +17,8 @@ using Olvex::Utility::Utf8ToWide;
 
 KZSvc::LoggerMgr* Manager() {
     static Olvex::Port::ModuleHandle module = Olvex::Port::LoadModule(KZSVC_PATH);
-    if (module == nullptr) return nullptr;
+    if (module == nullptr)
+        return nullptr;
     auto get = reinterpret_cast<KZSvc::GetLoggerMgrFn>(Olvex::Port::FindExport(module, "GetLoggerMgr"));
     return get ? get() : nullptr;
 }
@@ -25,7 +26,8 @@ KZSvc::LoggerMgr* Manager() {
 std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -52,10 +54,12 @@ TEST(LoggerMgr, LinesFromSeveralThreadsReachTheFileWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 250; ++i) manager->Write(1000, 10, 14, L"交易引擎", text, std::to_wstring(t));
+            for (int i = 0; i < 250; ++i)
+                manager->Write(1000, 10, 14, L"交易引擎", text, std::to_wstring(t));
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     manager->Flush();
 
     std::vector<std::string> lines = ReadLines(dir + "/host.log");
@@ -64,7 +68,8 @@ TEST(LoggerMgr, LinesFromSeveralThreadsReachTheFileWhole) {
     for (const std::string& line : lines) {
         std::vector<std::string> fields;
         std::stringstream split(line);
-        for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+        for (std::string f; std::getline(split, f, '\t');)
+            fields.push_back(f);
         ASSERT_EQ(fields.size(), 6u) << line;
         EXPECT_EQ(fields[0].size(), 23u) << "date and time with milliseconds";
         EXPECT_EQ(fields[1], "10");
@@ -73,7 +78,8 @@ TEST(LoggerMgr, LinesFromSeveralThreadsReachTheFileWhole) {
         EXPECT_EQ(fields[4], "委托 \xF0\x9F\x98\x80 ok");
         ++perThread[std::stoi(fields[5])];
     }
-    for (int count : perThread) EXPECT_EQ(count, 250);
+    for (int count : perThread)
+        EXPECT_EQ(count, 250);
 }
 
 TEST(LoggerMgr, UncreatedLoggerWritesBesideTheExecutable) {
