@@ -16,4 +16,30 @@ inline constexpr wchar_t FIELD_364[] = L"364";
 // A further identifying field of a contract record.
 inline constexpr wchar_t FIELD_512[] = L"512";
 
+// The function id of a reply head.
+inline constexpr wchar_t FIELD_FUN_ID[] = L"3";
+// Carried with an order only.
+inline constexpr wchar_t FIELD_41[] = L"41";
+inline constexpr wchar_t FIELD_42[] = L"42";
+// The key under which an account's records give "161".
+inline constexpr wchar_t FIELD_52[] = L"52";
+inline constexpr wchar_t FIELD_161[] = L"161";
+// '0' buy, '1' sell.
+inline constexpr wchar_t FIELD_DIRECTION[] = L"112";
+// The offset flag; "1" close and "2" close today on closing orders.
+inline constexpr wchar_t FIELD_OFFSET_FLAG[] = L"117";
+inline constexpr wchar_t FIELD_HEDGE_FLAG[] = L"119";
+// The order price and volume, as texts.
+inline constexpr wchar_t FIELD_PRICE[] = L"129";
+inline constexpr wchar_t FIELD_VOLUME[] = L"130";
+// A contract's largest volume of one limit order and of one market-type order, as integer texts.
+inline constexpr wchar_t FIELD_MAX_LIMIT_ORDER_VOLUME[] = L"246";
+inline constexpr wchar_t FIELD_MAX_MARKET_ORDER_VOLUME[] = L"247";
+inline constexpr wchar_t FIELD_683[] = L"683";
+// A position's date: today's or an earlier position.
+inline constexpr wchar_t FIELD_POSITION_DATE[] = L"742";
+// The price type of an order as text ("对手价", "对手价超一" ...) and its tick offset as integer text.
+inline constexpr wchar_t FIELD_PRICE_TYPE_NAME[] = L"3012";
+inline constexpr wchar_t FIELD_PRICE_TICK_OFFSET[] = L"3013";
+
 }  // namespace Olvex::Interface

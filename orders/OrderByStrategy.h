@@ -1,0 +1,81 @@
+// OrderByStrategy, the engine's strategy object: the strategy parameters of an order, the named form of an
+// order for the platform's strategy machinery, the smart-order and combo-order requests with their
+// virtual-account block and trade plan, and the defaults of combo items and order prices.
+#pragma once
+
+#include <string>
+
+#include "framework/json/Value.h"
+
+// The object has no state: every operation is static, reads only its arguments and platform services,
+// takes no lock and runs on its caller's thread, so several calls may run at once. The engine creates one
+// instance and deletes it through the virtual destructor.
+//
+// Platform services are reached through the registry (the engine, the contract service, the trade
+// configuration service, the account managers). An operation raises Olvex::Utility::NullHandleException
+// when a service it needs at that step is missing; a missing virtual-account manager is not an error.
+//
+// Accounts are trade account records ("EAccountID", "VAccountID"); orders are trade records with numeric
+// field ids; an order source is 1 (order panel), 2 (hot key), or any other value (condition order; 0 also
+// means that no default price applies).
+class OrderByStrategy {
+public:
+    OrderByStrategy() = default;
+    virtual ~OrderByStrategy() = default;
+    OrderByStrategy(const OrderByStrategy&) = delete;
+    OrderByStrategy& operator=(const OrderByStrategy&) = delete;
+
+    // ---- Strategy parameters ------------------------------------------------------------------------
+
+    // Which automatic treatments apply to an order, by the account's market category and the order source:
+    //   {"SplitOrderEnable", "SplitOrder"?, "ReorderEnable", "Reorder"?, "CancelOrderEnable",
+    //    "CancelOrder"?, "PositionStopEnable", "PositionStop"?}
+    // Each block is present exactly when its enable flag is true. Field "40" of the order is read as a
+    // price-type selection code here ('1' 对手价, '4' 挂单价, '5' 最新价 ...).
+    static Json::Value BuildStrategyParams(const Json::Value& account, const Json::Value& order,
+                                           int orderSource);
+
+    // ---- Named order ------------------------------------------------------------------------------
+
+    // The order in the named form of the strategy machinery: {"EAccountId", "IgnoreAccidentCancel",
+    // "Contract", "Direction", "OffsetFlag", "HedgeFlag", "PriceType", "LimitPriceType", "LimitPrice"?,
+    // "LimitPriceOffset"?, "Volume", "ExtRawData"}. Field "40" is read as the order price kind ('1', '3'
+    // and 'G' have no limit price). The price rule comes from, first match: the kind, the order's own
+    // price ("CustomPrice"), its price-type text "3012", the source's default price setting; an order with
+    // none of them (source 0) carries the text "Erorr!!!" as its price type and offset, which is the
+    // marker the strategy machinery expects.
+    static Json::Value BuildStrategyOrder(const Json::Value& account, const Json::Value& order,
+                                          int orderSource);
+
+    // ---- Requests ---------------------------------------------------------------------------------
+
+    // {"Order": the named order, "IgnoreFetalInSuspendTime": false, "VAccountInfo": the block for the
+    // account and a null item, "Id": a new GUID text}.
+    static Json::Value BuildSmartOrderRequest(const Json::Value& account, const Json::Value& order,
+                                              int orderSource);
+    // {"VAccountInfo": the block for the account and the combo item, "ComboOrderItem": a copy of the item,
+    // "SmartOrderList": a copy of the list}. Ids and trade plans of the smart orders are completed when
+    // the request is submitted.
+    static Json::Value BuildComboOrderRequest(const Json::Value& account, const Json::Value& smartOrderList,
+                                              const Json::Value& comboItem);
+    // {"VAccountID": the account's (null when absent), "TradePlanID": the item's own when it is not empty
+    // (null, [] and {} are empty; "" is not), else ResolveTradePlanID, "PositionDetailID": the item's,
+    // only when it has one}.
+    static Json::Value BuildVAccountInfo(const Json::Value& account, const Json::Value& item);
+    // The trade plan of an item, first match: null when "NoTradePlanID" is the boolean true; the item's
+    // non-null "TradePlanID"; the non-null "TradePlanID" of its "VAccountInfo"; the default plan of the
+    // account's own virtual account when the account names one ("VAccountID"), else of the first virtual
+    // account of the platform's list; null when there is no virtual-account manager or no such account.
+    static Json::Value ResolveTradePlanID(const Json::Value& account, const Json::Value& item);
+
+    // ---- Defaults ---------------------------------------------------------------------------------
+
+    // Replaces a combo item by its canonical form {"Id": a new GUID text, "Parallelism": the item's
+    // integer or 2, "TimeSpan": the item's integer or 5}; everything else is dropped.
+    static void NormalizeComboOrderItem(Json::Value& comboItem);
+    // The default price-type text and tick offset the user set for orders from the order panel (source 1)
+    // or hot keys (source 2) of a market ("期货", "证券" ...); other sources leave both unchanged. Asks the
+    // trade configuration service for every source.
+    static void GetDefaultPriceSetting(int orderSource, std::wstring& priceTypeText, int& ticks,
+                                       const std::wstring& category);
+};
