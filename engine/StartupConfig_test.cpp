@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "OlvexUtility/FileCache.h"
 #include "engine/testing/EngineTestPlatform.h"
+#include "framework/utility/FileCache.h"
 
 namespace Olvex::Engine::testing {
 namespace {
