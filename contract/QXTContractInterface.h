@@ -148,7 +148,7 @@ private:
     void LoadProductTexts(const AccountId& accountId);
     void SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows);
 
-    // Members 1-4: under tableLock_.
+    // The four tables below: under tableLock_.
     std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_;  // kind -> key -> name
     std::map<AccountId, TextTable> productTypes_;
     std::map<AccountId, CodeTable> products_;

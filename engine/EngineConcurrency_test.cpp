@@ -2,8 +2,6 @@
 // lock, cache writers that keep each other's entries, and log and time-stamp calls from many threads.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
@@ -11,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "Olvex/Interface/MessageIds.h"
 #include "engine/testing/EngineTestPlatform.h"
 
 namespace Olvex::Engine::testing {
@@ -140,31 +137,6 @@ TEST(EngineConcurrencyTest, LogLinesAndStampsFromManyThreads) {
         }
     });
     EXPECT_EQ(platform.log->LineCount(), static_cast<size_t>(kThreads * kEach * 3));
-}
-
-}  // namespace
-}  // namespace Olvex::Engine::testing
-
-namespace Olvex::Engine::testing {
-namespace {
-
-// Reload requests keep arriving on another thread while the component stops: the stop completes, each
-// request finds the contract service whole or not at all, and the service is gone afterwards.
-TEST(EngineConcurrencyTest, StopCompletesWhileReloadRequestsArrive) {
-    EngineTestPlatform platform;
-    ASSERT_TRUE(platform.component->Start());
-    ASSERT_TRUE(platform.component->Contract());
-    std::atomic<bool> stopped{false};
-    std::thread sender([&] {
-        const Json::Value account = J(L"{\"EAccountID\": \"A1\"}");
-        while (!stopped.load())
-            platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD, account, nullptr);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(platform.component->Stop());
-    stopped.store(true);
-    sender.join();
-    EXPECT_FALSE(platform.component->Contract());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "framework/json/Json.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
-#include "port/KZSvc/LoggerMgr.h"
+#include "platform/KZSvc/LoggerMgr.h"
 #include "port/Module.h"
 
 using Olvex::Engine::SectionGuard;

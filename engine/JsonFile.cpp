@@ -1,8 +1,8 @@
 // CJsonFile: reads from its cache and its loaded document, writes at once, on save or to the cache only.
 #include "engine/JsonFile.h"
 
-#include "OlvexUtility/JsonDocument.h"
 #include "OlvexUtility/StringUtil.h"
+#include "framework/utility/JsonDocument.h"
 
 namespace Utility = Olvex::Utility;
 

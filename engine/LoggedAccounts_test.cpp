@@ -100,7 +100,7 @@ struct RemovalCase {
     std::wstring result;   // also the current account afterwards, unless `current` says otherwise
     std::wstring current;  // the current account afterwards
     std::vector<std::wstring> remaining;
-    bool announced;  // a 58007062 was posted
+    bool announced;  // a MSG_TRADE_ACCOUNT_CHANGED was posted
 };
 
 class LoginRecordRemovalTest : public ::testing::TestWithParam<RemovalCase> {};

@@ -6,7 +6,7 @@
 #include "framework/json/Json.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
-#include "port/KZSvc/LoggerMgr.h"
+#include "platform/KZSvc/LoggerMgr.h"
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;

@@ -104,7 +104,8 @@ public:
     /* 31 */ Json::Value FindAccountOfCategory(int category) override;
 
     // Logged accounts. The change of the current account is decided under the login lock; the quit
-    // notification, the 58007062 post and the account object's call run after the lock is released.
+    // notification, the MSG_TRADE_ACCOUNT_CHANGED post and the account object's call run after the lock is
+    // released.
     /* 32 */ void ClearLoginRecords() override;
     /* 33 */ std::set<Json::Value> GetLoggedAccountIds() override;
     /* 34 */ Json::Value GetCurrentAccount() override;

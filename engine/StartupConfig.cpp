@@ -2,12 +2,12 @@
 // single-account switch, the virtual accounts of the login types, the cloud switch).
 #include <exception>
 
-#include "OlvexUtility/JsonDocument.h"
 #include "OlvexUtility/StringUtil.h"
 #include "engine/QXTEngineInterface.h"
 #include "framework/json/Json.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
+#include "framework/utility/JsonDocument.h"
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;

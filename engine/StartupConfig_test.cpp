@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "OlvexUtility/FileCache.h"
 #include "engine/testing/EngineTestPlatform.h"
+#include "framework/utility/FileCache.h"
 
 namespace Olvex::Engine::testing {
 namespace {
 
-// Member 15 as "type:[a,b];..." and member 16 as "type=VAccountID;...".
+// The account types of each login type as "type:[a,b];...", and the virtual account of each login type as
+// "type=VAccountID;...".
 std::string AccountTypesText(const QXTEngineInterface& engine) {
     std::string text;
     for (const auto& [loginType, types] : engine.LoginTypeAccountTypes()) {

@@ -13,8 +13,8 @@
 #include "Olvex/Interface/Settings.h"
 #include "OlvexUtility/Handle"
 #include "bench/RatioReporter.h"
+#include "component/ThisComponent.h"
 #include "engine/QXTEngineInterface.h"
-#include "engine/ThisComponent.h"
 #include "framework/json/Json.h"
 #include "host/Host.h"
 

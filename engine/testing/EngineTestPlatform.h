@@ -27,8 +27,8 @@
 #include "OlvexUtility/Handle"
 #include "OlvexUtility/StringUtil.h"
 #include "engine/QXTEngineInterface.h"
-#include "engine/ThisComponent.h"
 #include "framework/json/Json.h"
+#include "framework/kernel/Component.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/internal/HandleCache.h"
 #include "host/Host.h"
@@ -40,7 +40,7 @@
 #include "host/services/UserServices.h"
 #include "host/services/VirtualAccounts.h"
 #include "host/services/testing/TempFolder.h"
-#include "port/KZSvc/LoggerMgr.h"
+#include "platform/KZSvc/LoggerMgr.h"
 
 namespace Olvex::Engine::testing {
 
@@ -596,13 +596,13 @@ public:
             Add(windows);
         }
         host.Start();
-        component = Handle<ThisComponent>(new ThisComponent(host.KernelHandle()));
+        component = Handle<Kernel::Component>(new Kernel::Component(host.KernelHandle()));
     }
 
     ~EngineTestPlatform() {
         if (component)
             component->Stop();
-        component = Handle<ThisComponent>();
+        component = Handle<Kernel::Component>();
         host.Stop();
         Kernel::internal::ClearHandleCaches();
     }
@@ -636,7 +636,9 @@ public:
     Handle<RecordingTimeService> time;
     Handle<Host::InstructService> instructs;
     Handle<RecordingContentWindowSvc> windows;
-    Handle<ThisComponent> component;
+    // The module's component object, which publishes the kernel to the engine; the component's own tests
+    // put theirs in its place.
+    Handle<Kernel::Component> component;
 };
 
 }  // namespace Olvex::Engine::testing

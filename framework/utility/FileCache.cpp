@@ -1,5 +1,5 @@
 // The process-wide JSON file cache and the module's pointer to it.
-#include "OlvexUtility/FileCache.h"
+#include "framework/utility/FileCache.h"
 
 #include <unistd.h>
 

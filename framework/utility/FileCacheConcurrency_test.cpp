@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "OlvexUtility/FileCache.h"
-#include "OlvexUtility/JsonDocument.h"
 #include "framework/json/Json.h"
+#include "framework/utility/FileCache.h"
+#include "framework/utility/JsonDocument.h"
 #include "framework/utility/testing/TempFolder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The JSON file cache: one cache per process, reused streams, whole-file writes, path keys, and writes
 // that failed not sticking.
-#include "OlvexUtility/FileCache.h"
+#include "framework/utility/FileCache.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "OlvexUtility/JsonDocument.h"
 #include "framework/json/Json.h"
 #include "framework/utility/DocumentCodec.h"
+#include "framework/utility/JsonDocument.h"
 #include "framework/utility/testing/TempFolder.h"
 #include "port/NamedBlock.h"
 #include "port/Process.h"

@@ -1,11 +1,11 @@
 // Reading and writing whole JSON document files, plain (through the file cache unless told otherwise) or
 // encrypted.
-#include "OlvexUtility/JsonDocument.h"
+#include "framework/utility/JsonDocument.h"
 
 #include "OlvexUtility/Exception.h"
-#include "OlvexUtility/FileCache.h"
 #include "framework/utility/AtomicFile.h"
 #include "framework/utility/DocumentCodec.h"
+#include "framework/utility/FileCache.h"
 #include "framework/utility/SecretKey.h"
 
 namespace Olvex::Utility {

@@ -1,6 +1,6 @@
 // JSON document files: every option set, the plain and encrypted file forms, what damaged or missing
 // files read as, and the "Secret" key settings.
-#include "OlvexUtility/JsonDocument.h"
+#include "framework/utility/JsonDocument.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "OlvexUtility/JsonDocument.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/utility/AtomicFile.h"
 #include "framework/utility/DocumentCodec.h"
+#include "framework/utility/JsonDocument.h"
 #include "port/NamedBlock.h"
 #include "port/Process.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "OlvexUtility/JsonDocument.h"
 #include "framework/json/Json.h"
+#include "framework/utility/JsonDocument.h"
 #include "framework/utility/SecretKey.h"
 #include "framework/utility/testing/TempFolder.h"
 

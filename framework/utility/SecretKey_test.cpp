@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "OlvexUtility/JsonDocument.h"
 #include "framework/json/Json.h"
+#include "framework/utility/JsonDocument.h"
 #include "framework/utility/testing/TempFolder.h"
 
 namespace Olvex::Utility {

@@ -39,7 +39,7 @@ namespace Olvex::Host {
 // Trade record (one fill): the order's "54", "63", "65", "112", "117" and "119" (those it has), "130" the
 // volume of this fill, "129" its price.
 //
-// Message 58007160 (MSG_TRADE_RAW_DATA), posted on the normal centre, for replies and pushes alike:
+// Message MSG_TRADE_RAW_DATA, posted on the normal centre, for replies and pushes alike:
 //   {"EAccountID": account id, "RawContent": [head, record, ...]}
 //   head: {"1": return code ("0" done, "-1" refused), "2": message text, "3": function id, "5": request
 //          key (replies only)}

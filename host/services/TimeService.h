@@ -1,5 +1,6 @@
 // The simulated time service "Olvex.Platform.Service.TimeSvc": timers at a time of day on an injectable
-// clock; a due timer is announced on the normal centre as 10000004 with the timer id as its parameter.
+// clock; a due timer is announced on the normal centre as MSG_TIMER_FIRED with the timer id as its
+// parameter.
 #pragma once
 
 #include <chrono>

@@ -18,9 +18,9 @@ namespace Json {
 class Value;
 }
 
-// Records defined by their owners: the contract key of the kernel classes, and the quote and option
-// records of the platform's quote services (whose layout beyond the members this system reads is the
-// platform's).
+// Records declared in headers of their own: the contract key (ContractKey.h), and the quote and option
+// records of the platform's quote services (QuoteRecords.h; their layout beyond the members this system
+// reads is the platform's).
 struct ContractKey;
 struct StockInfo;
 struct OptionInfo;

@@ -13,6 +13,25 @@ namespace Olvex::Interface {
 // A contract is a named-form object {"ExchangeCode", "ContractCode"} or a trade record with "54" and "63".
 // An account record is an object whose "EAccountID" is the account id; "record or id" accepts either.
 // Arguments named `unused` are not read.
+//
+// What each group answers when it cannot answer:
+// - Quote pass-through (GetQuoteInfo, GetQuoteSnapshot): an empty pointer, or false with the snapshot
+//   untouched, without the quote service; an empty pointer for a key the service does not know.
+// - Account tables (GetOptionSeriesTable, GetProductTable, GetProductTypeTable, LookupAccountText): an
+//   empty table or text for an account that was never loaded or a key it does not hold.
+// - Contract forms and keys: without the account manager or for an unknown account, null (GetContracts,
+//   QueryContractInfo, KeyToContract) or the empty key (ContractToKey), and nothing is cached; null from
+//   GetContracts also when "ComboContract" keeps no contract, from GetCachedContract for a code the last
+//   load did not store, and from the two form conversions unless the contract has both "54" and "63"; the
+//   empty key from ResolveMainContract for a main contract that the quote service cannot map, and from
+//   ParseContractKey for a text without a comma.
+// - Exchange and kind tests: false for a contract that lacks the members read (a value that is not an
+//   object has none), '0' from GetContractCategory; IsExchangeMapOptionMarket is false without the options
+//   data service, when it refuses the id, and once the search reaches a malformed configured list.
+// - Products: empty text from the code functions for a code without product letters or series;
+//   GetProductName leaves the name untouched for a contract whose key is unknown or that the quote service
+//   does not know, and answers true only for a cached name or a '+' combination (callers read the name);
+//   GetFirstContractOfProduct gives the code itself when its product is not in the account's table.
 class OLVEX_API QXTContractI : public virtual ServiceInterfaceI {
 public:
     ~QXTContractI() override = default;
@@ -58,7 +77,10 @@ public:
     /* 24 */ virtual bool IsComboContract(const Json::Value& contract) = 0;
     /* 25 */ virtual bool IsFuturesContract(const Json::Value& contract) = 0;
     /* 26 */ virtual bool IsOptionContract(const Json::Value& contract) = 0;
+    // A futures contract of SHFE, DCE, CZCE or CFFEX (INE and GFEX are not among the four).
     /* 27 */ virtual bool IsFourExchangeFuturesContract(const Json::Value& contract) = 0;
+    // Futures / option: a two-leg combination 'f'; INE '9' / 'c'; SHFE (and INE known only from "54")
+    // '1' / '2'; DCE '3' / '4'; CZCE '5' / '6'; CFFEX '7' / '8'; GFEX 'd' / 'e'; anything else '0'.
     /* 28 */ virtual wchar_t GetContractCategory(const Json::Value& contract, const Json::Value& unused) = 0;
     /* 29 */ virtual std::wstring BuildProductKey(const std::wstring& code, std::wstring name, int width) = 0;
     /* 30 */ virtual std::wstring GetProductCode(const std::wstring& code) = 0;

@@ -21,9 +21,9 @@ public:
     virtual void OnQuitTrade(const Json::Value& operation, const Json::Value& value) = 0;
 };
 
-// Account arguments are trade account records unless named otherwise. In slots 0 to 7 `fileType` is 2 to
-// 7 and `mode` 2 writes at once, 3 on the next save, anything else only caches. Arguments named `unused`
-// are not read.
+// Account arguments are trade account records unless named otherwise. In the account configuration
+// operations (SaveAccountConfig to RemoveAccountConfig) `fileType` is 2 to 7 and `mode` 2 writes at once,
+// 3 on the next save, anything else only caches. Arguments named `unused` are not read.
 class OLVEX_API QXTEngineI : public virtual ServiceInterfaceI, public virtual QXTI {
 public:
     ~QXTEngineI() override = default;

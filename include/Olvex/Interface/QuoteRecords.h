@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/kernel/ContractKey.h"
+#include "Olvex/Interface/ContractKey.h"
 
 // The quote service's record of a contract. This system reads the display name and the price scale.
 struct StockInfo {

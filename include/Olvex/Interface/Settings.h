@@ -62,8 +62,8 @@ public:
     virtual void Operation8(int first, int second, int third) = 0;
 };
 
-// "Olvex.Platform.Service.TimeSvc". A fired timer arrives as message 10000004 with the timer id as its
-// first parameter; receivers ignore ids they did not add. A null id is passed on unchanged.
+// "Olvex.Platform.Service.TimeSvc". A fired timer arrives as message MSG_TIMER_FIRED with the timer id as
+// its first parameter; receivers ignore ids they did not add. A null id is passed on unchanged.
 class OLVEX_API TimeServiceI : public virtual Utility::Shared {
 public:
     ~TimeServiceI() override = default;

@@ -13,7 +13,7 @@
 #include "Olvex/Interface/ServiceIds.h"
 #include "OlvexUtility/Exception.h"
 #include "OlvexUtility/Handle"
-#include "engine/CreateComponent.h"
+#include "component/CreateComponent.h"
 #include "framework/json/Json.h"
 #include "host/Host.h"
 #include "host/services/DatabaseService.h"

@@ -1,6 +1,6 @@
 // The component's start and stop against several sets of platform services, its message relay, and its
 // behaviour on messages whose parameters are of every JSON kind.
-#include "engine/ThisComponent.h"
+#include "component/ThisComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Olvex/Interface/MessageIds.h"
-#include "engine/testing/EngineTestPlatform.h"
+#include "component/testing/ComponentTestPlatform.h"
 #include "port/Event.h"
 
 namespace Olvex::Engine::testing {
@@ -49,7 +49,7 @@ class ComponentServiceSetTest : public ::testing::TestWithParam<ServiceSetCase> 
 
 TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
     const ServiceSetCase& c = GetParam();
-    EngineTestPlatform platform(c.set);
+    ComponentTestPlatform platform(c.set);
 
     EXPECT_TRUE(platform.component->Start());
     EXPECT_EQ(platform.events->Events(), c.start);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
 
 TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     Handle<Interface::ServiceInterfaceI> service;
     platform.host.Registry().QueryService(service, Interface::kQXTEngineServiceId, 1);
@@ -98,7 +98,7 @@ TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
 }
 
 TEST(ComponentTest, SecondStartDoesNothing) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     Handle<QXTEngineInterface> first = platform.component->Engine();
     EXPECT_TRUE(platform.component->Start());
@@ -107,13 +107,13 @@ TEST(ComponentTest, SecondStartDoesNothing) {
 }
 
 TEST(ComponentTest, StopWithoutStartOnlyRemovesTheNullTimer) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     EXPECT_TRUE(platform.component->Stop());
     EXPECT_EQ(platform.events->Events(), Strings{"remove timer null"});
 }
 
 TEST(ComponentTest, StopReleasesTheEngineEvenWhenTheRegistryIsGone) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     // The registry disappears with everything it held; only the component still holds the engine.
     platform.host.GetKernel().UnregisterObject(Interface::kAPIMgrServiceId);
@@ -129,7 +129,7 @@ TEST(ComponentTest, StopReleasesTheEngineEvenWhenTheRegistryIsGone) {
 }
 
 TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     platform.component->Stop();
     platform.events->Clear();
@@ -139,7 +139,7 @@ TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
 }
 
 TEST(ComponentTest, RegistersNoProviderWithTheInstructionOrContentWindowService) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     EXPECT_EQ(platform.instructs->ProviderCount(), 0u);
     Strings events = platform.events->Events();
@@ -160,7 +160,7 @@ TEST(ComponentMessageTest, ReloadNoticeCarriesExactlyTheAccountValue) {
         Json::Value(std::wstring(L"\U0001F600")),
     };
     for (const Json::Value& account : accounts) {
-        EngineTestPlatform platform;
+        ComponentTestPlatform platform;
         platform.component->NotifyContractsReloaded(0, account);
         std::vector<PostedMessage> posts =
             platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
@@ -172,7 +172,7 @@ TEST(ComponentMessageTest, ReloadNoticeCarriesExactlyTheAccountValue) {
 }
 
 TEST(ComponentMessageTest, ReloadRequestReloadsThroughTheContractServiceAndAnnouncesIt) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     ASSERT_TRUE(platform.component->Contract());
     const Json::Value account = J(L"{\"EAccountID\": \"A1\"}");
@@ -185,7 +185,7 @@ TEST(ComponentMessageTest, ReloadRequestReloadsThroughTheContractServiceAndAnnou
 
 TEST(ComponentMessageTest, ReloadRequestWithoutContractServicePostsNothing) {
     // Without the registry the component creates no contract service.
-    EngineTestPlatform platform(ServiceSet{.registry = false});
+    ComponentTestPlatform platform(ServiceSet{.registry = false});
     platform.component->Start();
     EXPECT_FALSE(platform.component->Contract());
     platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD,
@@ -195,7 +195,7 @@ TEST(ComponentMessageTest, ReloadRequestWithoutContractServicePostsNothing) {
 }
 
 TEST(ComponentMessageTest, HostMainWindowFollowsTheHandleValue) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     struct Step {
         Json::Value p1;
@@ -216,7 +216,7 @@ TEST(ComponentMessageTest, HostMainWindowFollowsTheHandleValue) {
 }
 
 TEST(ComponentMessageTest, StartTradeMonitorAsksTheInstructionServiceToRunItLater) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
     ASSERT_EQ(platform.instructs->DeferredCount(), 1u);
@@ -229,7 +229,7 @@ TEST(ComponentMessageTest, StartTradeMonitorAsksTheInstructionServiceToRunItLate
 }
 
 TEST(ComponentMessageTest, StartTradeMonitorWithoutInstructionServiceDoesNothing) {
-    EngineTestPlatform platform(ServiceSet{.instructs = false});
+    ComponentTestPlatform platform(ServiceSet{.instructs = false});
     platform.component->Start();
     platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
     EXPECT_EQ(platform.host.NormalCentre().HandlerFailures(), 0u);
@@ -237,7 +237,7 @@ TEST(ComponentMessageTest, StartTradeMonitorWithoutInstructionServiceDoesNothing
 
 // Every message the component subscribes to, and one it does not, with parameters of every kind.
 TEST(ComponentBadInputTest, MessagesOfEveryKindLeaveTheComponentRunning) {
-    EngineTestPlatform platform;
+    ComponentTestPlatform platform;
     platform.component->Start();
     const std::vector<Json::Value> kinds = {
         Json::Value(),

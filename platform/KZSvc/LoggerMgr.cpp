@@ -1,5 +1,5 @@
 // The logger manager: lines are queued by the callers and appended to their files by one writer thread.
-#include "port/KZSvc/LoggerMgr.h"
+#include "platform/KZSvc/LoggerMgr.h"
 
 #include <condition_variable>
 #include <cstdint>

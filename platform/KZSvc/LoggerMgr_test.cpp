@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "OlvexUtility/StringUtil.h"
-#include "port/KZSvc/LoggerMgr.h"
+#include "platform/KZSvc/LoggerMgr.h"
 #include "port/Module.h"
 
 namespace {

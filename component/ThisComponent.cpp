@@ -1,5 +1,5 @@
 // The component object's start, stop and message relay.
-#include "engine/ThisComponent.h"
+#include "component/ThisComponent.h"
 
 #include <atomic>
 #include <cstdint>

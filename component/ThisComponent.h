@@ -27,7 +27,7 @@ public:
 
     void OnOlvexNotify(int msgId, const Json::Value& p1, const Json::Value& p2) override;
 
-    // Posts 58007162 with the account value unchanged, this component as the sender.
+    // Posts MSG_ACCOUNT_CONTRACTS_RELOADED with the account value unchanged, this component as the sender.
     void NotifyContractsReloaded(int unused, const Json::Value& account);
 
     // The engine while the component holds it; empty before Start and after Stop.
@@ -37,8 +37,8 @@ public:
 
 private:
     Olvex::Utility::Handle<QXTEngineInterface> engine_;
-    // Read on the centre's thread (58007161) while Start or Stop may replace it on the host's: copied under
-    // the mutex, called through the copy, so a reload under way keeps the service alive.
+    // Read on the centre's thread (MSG_ACCOUNT_CONTRACTS_RELOAD) while Start or Stop may replace it on the
+    // host's: copied under the mutex, called through the copy, so a reload under way keeps the service alive.
     mutable std::mutex contractMutex_;
     Olvex::Utility::Handle<QXTContractInterface> contract_;
     // The timed cancel-all timer that Stop hands to the time service; null: none.
@@ -46,5 +46,6 @@ private:
     bool started_ = false;
 };
 
-// The main window of this library's application state, set from the host's 10000014; null when none.
+// The main window of this library's application state, set from the host's MSG_HOST_MAIN_WINDOW; null when
+// none.
 HWND GetComponentMainWindow();
