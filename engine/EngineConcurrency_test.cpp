@@ -105,14 +105,23 @@ TEST(EngineConcurrencyTest, ConcurrentCurrentAccountChangesEndOnOneOfThem) {
 }
 
 // Two threads make different accounts current at once, many times over: the last 58007062 of each round
-// names the account that is current afterwards, whichever thread decided last.
+// names the account that is current afterwards, whichever thread decided last, and that account's
+// object was the last one told.
 TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
     EngineTestPlatform platform;
     Handle<QXTEngineInterface> engine(new QXTEngineInterface);
     const Json::Value records[] = {J(L"{\"EAccountID\": \"A\"}"), J(L"{\"EAccountID\": \"B\"}"),
                                    J(L"{\"EAccountID\": \"C\"}")};
-    for (const Json::Value& record : records)
-        platform.accounts->Add(record[L"EAccountID"], 1);
+    std::mutex calledMutex;
+    Json::Value lastCalled;  // the account whose Operation40 ran last
+    std::vector<Handle<RecordingAccount>> objects;
+    for (const Json::Value& record : records) {
+        objects.push_back(platform.accounts->Add(record[L"EAccountID"], 1));
+        objects.back()->OnOperation40([&, id = record[L"EAccountID"]] {
+            std::lock_guard lock(calledMutex);
+            lastCalled = id;
+        });
+    }
     constexpr int kRounds = 3000;
     for (int round = 0; round < kRounds; ++round) {
         engine->SetCurrentAccount(records[2]);
@@ -132,6 +141,8 @@ TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
             platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
         ASSERT_FALSE(posts.empty());
         ASSERT_EQ(posts.back().param, engine->GetCurrentAccount()) << "round " << round;
+        std::lock_guard lock(calledMutex);
+        ASSERT_EQ(lastCalled, engine->GetCurrentAccount()[L"EAccountID"]) << "round " << round;
     }
 }
 
