@@ -6,5 +6,11 @@
 
 extern "C" OLVEX_API Olvex::Interface::ComponentI* CreateComponent(
     Olvex::Utility::Handle<Olvex::Interface::KernelI> kernel) {
-    return new (std::nothrow) ThisComponent(kernel);
+    // Nothing may leave a C entry: a component that cannot be made, for want of memory or because a
+    // step of its construction threw, is answered with null.
+    try {
+        return new ThisComponent(kernel);
+    } catch (...) {
+        return nullptr;
+    }
 }

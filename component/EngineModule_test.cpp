@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,62 @@
 #include "host/services/EntityAccounts.h"
 #include "host/services/LogService.h"
 #include "host/services/testing/TempFolder.h"
+
+// The program's allocation functions, so that a test can make the allocations of its own thread fail
+// from a chosen one on, the library's included (it takes them from the program).
+namespace {
+
+thread_local long gAllocationsLeft = -1;  // -1: no limit
+thread_local long gAllocations = 0;       // counted while a limit is set
+
+void* Allocate(std::size_t size) {
+    if (gAllocationsLeft >= 0) {
+        ++gAllocations;
+        if (gAllocationsLeft == 0)
+            throw std::bad_alloc();
+        --gAllocationsLeft;
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace Olvex {
 namespace {
@@ -86,6 +144,46 @@ TEST_F(EngineModuleTest, CreateComponentIsTheOnlyExport) {
                                "_ZN4Json5ValueC1ERKS0_", "GetLoggerMgr"}) {
         EXPECT_EQ(dlsym(module, hidden), nullptr) << hidden;
     }
+}
+
+// Making the component fails at each of its allocations in turn (the object's own and any its
+// construction makes): every failure answers null, nothing leaves the library's C entry, and a later
+// creation works.
+TEST_F(EngineModuleTest, CreateComponentAnswersNullWhenConstructionFails) {
+    auto create = reinterpret_cast<CreateComponentFn>(dlsym(module, "CreateComponent"));
+    ASSERT_NE(create, nullptr);
+    Handle<Interface::KernelI> kernel = host.KernelHandle();
+    auto createWithin = [&](long allowed, long& made) -> Interface::ComponentI* {
+        Interface::ComponentI* component = nullptr;
+        gAllocations = 0;
+        gAllocationsLeft = allowed;
+        try {
+            component = create(kernel);
+        } catch (...) {
+            gAllocationsLeft = -1;
+            ADD_FAILURE() << "an exception left CreateComponent after " << allowed << " allocations";
+        }
+        gAllocationsLeft = -1;
+        made = gAllocations;
+        return component;
+    };
+    // Unlimited first, to learn how many allocations a creation makes.
+    long needed = 0;
+    {
+        Handle<Interface::ComponentI> component(createWithin(1 << 30, needed));
+        ASSERT_TRUE(component);
+    }
+    ASSERT_GE(needed, 1);
+    for (long allowed = 0; allowed < needed; ++allowed) {
+        SCOPED_TRACE(allowed);
+        long made = 0;
+        Interface::ComponentI* component = createWithin(allowed, made);
+        EXPECT_EQ(component, nullptr);
+        EXPECT_EQ(made, allowed + 1);
+    }
+    long made = 0;
+    Handle<Interface::ComponentI> component(createWithin(1 << 30, made));
+    EXPECT_TRUE(component);
 }
 
 TEST_F(EngineModuleTest, DrivesTheEngineThroughItsInterfaceOnly) {

@@ -95,10 +95,10 @@ void QXTContractInterface::LoadAccountContracts(const Json::Value& accountId) {
         return;
     const std::uint64_t generation = ++loadGenerations_[accountId];
     codes_.erase(accountId);
-    if (universal->IsExiting())
+    if (universal->IsExiting() || Superseded(accountId, generation))
         return;
     Json::Value contracts = GetContracts(accountId, Json::Value());
-    if (universal->IsExiting())
+    if (universal->IsExiting() || Superseded(accountId, generation))
         return;
     productTypes_.erase(accountId);
     products_.erase(accountId);
@@ -112,15 +112,22 @@ void QXTContractInterface::LoadAccountContracts(const Json::Value& accountId) {
     for (auto& [series, list] : optionSeries_[accountId])
         std::sort(list.begin(), list.end());
 
-    LoadProductTexts(accountId);
+    if (!LoadProductTexts(accountId, generation))
+        return;
 
     RowPairs optionRows;
     RowPairs futuresRows;
     for (const auto& [name, type] : productTypes_[accountId])
         AddRowPair(name, optionRows, futuresRows);
     optionRows.insert(optionRows.end(), futuresRows.begin(), futuresRows.end());
-    SeedSettingsRows(optionRows);
+    if (!SeedSettingsRows(optionRows, accountId, generation))
+        return;
     ResetContractMappings(accountId);
+}
+
+bool QXTContractInterface::Superseded(const AccountId& accountId, std::uint64_t generation) {
+    auto found = loadGenerations_.find(accountId);
+    return found == loadGenerations_.end() || found->second != generation;
 }
 
 bool QXTContractInterface::LoadTables(const AccountId& accountId, Json::Value& contracts,
@@ -128,50 +135,55 @@ bool QXTContractInterface::LoadTables(const AccountId& accountId, Json::Value& c
                                       Olvex::Interface::UniversalServiceI& universal) {
     if (!contracts.isArray() && !contracts.isObject())
         return true;
-    // Taken once: only a load of the same account could remove them, and that ends this one.
-    TextTable& types = productTypes_[accountId];
-    CodeTable& products = products_[accountId];
-    CodeTable& series = optionSeries_[accountId];
-    std::map<std::wstring, Json::Value>& codes = codes_[accountId];
+    // `contracts` is this load's own copy; the tables are looked up again after every platform call.
     for (Json::Value& contract : contracts) {
         PumpWaitingMessages();
-        // A load of the same account that ran inside the pump has rebuilt everything already.
-        if (loadGenerations_[accountId] != generation)
-            return false;
-        if (universal.IsExiting())
+        if (Superseded(accountId, generation) || universal.IsExiting() || Superseded(accountId, generation))
             return false;
         const std::wstring code(MemberText(contract, FIELD_CONTRACT_CODE));
         std::wstring name;
         GetProductName(accountId, contract, name);
+        if (Superseded(accountId, generation))
+            return false;
         if (!name.empty()) {
-            types.emplace(name, L"2");
-            CodeList& list = products[name];
+            productTypes_[accountId].emplace(name, L"2");
             const std::wstring optionSeries =
                 ContainsOptionKind(name) ? GetOptionSeries(code) : std::wstring();
+            CodeList& list = products_[accountId][name];
             if (!optionSeries.empty()) {
-                types[name] = L"3";
+                productTypes_[accountId][name] = L"3";
                 if (std::find(list.begin(), list.end(), optionSeries) == list.end())
                     list.push_back(optionSeries);
-                series[optionSeries].push_back(code);
+                optionSeries_[accountId][optionSeries].push_back(code);
             } else {
                 list.push_back(code);
             }
         }
-        // The list is this load's own copy, so the record moves into the table.
-        codes[ToUpperAscii(code)] = std::move(contract);
+        codes_[accountId][ToUpperAscii(code)] = std::move(contract);
     }
     return true;
 }
 
-void QXTContractInterface::LoadProductTexts(const AccountId& accountId) {
+namespace {
+
+template <class Table>
+Table CopyOf(const std::map<Json::Value, Table>& tables, const Json::Value& accountId) {
+    auto found = tables.find(accountId);
+    return found == tables.end() ? Table() : found->second;
+}
+
+}  // namespace
+
+bool QXTContractInterface::LoadProductTexts(const AccountId& accountId, std::uint64_t generation) {
     Handle<Olvex::Interface::OptionsDataSvcI> options = Olvex::Kernel::GetOptionsDataSvc();
     Handle<Olvex::Interface::BaseQuoteDataSvcI> quotes = Olvex::Kernel::GetBaseQuoteDataSvc();
     if (!options || !quotes)
-        return;
-    // Nothing in the walk changes these tables (no message is pumped), so they are read in place.
-    const TextTable& types = productTypes_[accountId];
-    const CodeTable& products = products_[accountId];
-    const CodeTable& series = optionSeries_[accountId];
+        return true;
+    // The walk goes over copies: the platform calls below may run a load of this account that replaces
+    // the tables. After each such call the walk ends when that happened.
+    const TextTable types = CopyOf(productTypes_, accountId);
+    const CodeTable products = CopyOf(products_, accountId);
+    const CodeTable series = CopyOf(optionSeries_, accountId);
     Json::Value record(Json::objectValue);
     record[L"EAccountID"] = accountId;
 
@@ -179,6 +191,9 @@ void QXTContractInterface::LoadProductTexts(const AccountId& accountId) {
         std::shared_ptr<StockInfo> stock;
         quotes->GetStockInfo(stock, key);
         return stock;
+    };
+    auto addText = [&](int kind, const std::wstring& key, std::wstring text) {
+        productTexts_[accountId][kind].emplace(key, std::move(text));
     };
 
     for (const auto& [name, type] : types) {
@@ -203,24 +218,32 @@ void QXTContractInterface::LoadProductTexts(const AccountId& accountId) {
                     if (option.isNull())
                         continue;
                     const ContractKey key = ContractToKey(accountId, NumericToNamedContract(option));
+                    if (Superseded(accountId, generation))
+                        return false;
                     if (key.MarketID < 0)
                         continue;
                     std::shared_ptr<OptionInfo> info;
                     options->GetOptionInfo(info, key);
+                    if (Superseded(accountId, generation))
+                        return false;
                     if (!info)
                         continue;
                     const std::shared_ptr<StockInfo> stock = stockOf(info->Underlying);
+                    if (Superseded(accountId, generation))
+                        return false;
                     if (!stock)
                         continue;
                     const Json::Value underlying = KeyToContract(record, info->Underlying);
+                    if (Superseded(accountId, generation))
+                        return false;
                     if (underlying.isNull())
                         continue;
                     if (!seenUnderlyings.emplace(MemberText(underlying, FIELD_CONTRACT_CODE)).second)
                         continue;
-                    productTexts_[accountId][0].emplace(
-                        textKey, BuildProductKey(optionCodes->second.front(), GetProductCode(stock->Name),
-                                                 kProductTextWidth) +
-                                     kOptionKind);
+                    addText(0, textKey,
+                            BuildProductKey(optionCodes->second.front(), GetProductCode(stock->Name),
+                                            kProductTextWidth) +
+                                kOptionKind);
                 }
             }
             continue;
@@ -230,30 +253,41 @@ void QXTContractInterface::LoadProductTexts(const AccountId& accountId) {
             const Json::Value named = NumericToNamedContract(contract);
             if (named.isNull() || !IsDCEContract(named))
                 continue;
-            const std::shared_ptr<StockInfo> stock = stockOf(ContractToKey(record, named));
+            const ContractKey key = ContractToKey(record, named);
+            if (Superseded(accountId, generation))
+                return false;
+            const std::shared_ptr<StockInfo> stock = stockOf(key);
+            if (Superseded(accountId, generation))
+                return false;
             if (!stock)
                 continue;
-            productTexts_[accountId][1].emplace(
-                std::wstring(MemberText(contract, FIELD_364)),
-                BuildProductKey(codes.front(), stock->Name, kProductTextWidth));
+            addText(1, std::wstring(MemberText(contract, FIELD_364)),
+                    BuildProductKey(codes.front(), stock->Name, kProductTextWidth));
         }
     }
+    return true;
 }
 
-void QXTContractInterface::SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows) {
+bool QXTContractInterface::SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows,
+                                            const AccountId& accountId, std::uint64_t generation) {
     Handle<Olvex::Interface::QXTConfigI> config = Olvex::Kernel::GetQXTConfigService();
     if (!config)
-        return;
+        return true;
     Json::Value table;
     if (!config->ReadSection(kSettingsTable, table, 1))
         table = Json::Value();
+    // A later load wrote the rows already; this table may be older than what it wrote.
+    if (Superseded(accountId, generation))
+        return false;
     // A table of another kind cannot take rows; it stays as the user left it.
     if (!table.isNull() && !table.isObject())
-        return;
+        return true;
     // False once a row that the service has is missing from what it gave us: writing back would lose it.
     bool complete = true;
     for (const auto& [key, text] : rows) {
         const std::optional<std::wstring> existing = FindSettingsRow(key, *config);
+        if (Superseded(accountId, generation))
+            return false;
         if (!existing) {
             Json::Value& row = table[key];
             SeedRow(row, key);
@@ -270,6 +304,7 @@ void QXTContractInterface::SeedSettingsRows(const std::vector<std::pair<std::wst
     }
     if (complete && table.isObject() && !table.empty())
         config->WriteSection(kSettingsTable, table);
+    return !Superseded(accountId, generation);
 }
 
 std::optional<std::wstring> QXTContractInterface::FindSettingsRow(const std::wstring& rowKey,

@@ -340,6 +340,128 @@ TEST_F(AccountLoadTest, ALoadThatReentersThroughThePumpAddsNoDuplicates) {
     EXPECT_EQ(service.GetProductTypeTable(record), kTypes);
 }
 
+// Quote and options services that run `reenter` once, inside their n-th call (counting the calls of both),
+// as a platform call that pumps messages or receives a send would.
+class ReenteringServices final {
+public:
+    ReenteringServices(ContractTestPlatform& platform, int at, std::function<void()> reenter)
+        : quotes_(new Quotes(*this, platform.quotes)),
+          options_(new Options(*this, platform.options)),
+          at_(at),
+          reenter_(std::move(reenter)) {
+        platform.Replace(Interface::kBaseQuoteDataSvcId, quotes_.get());
+        platform.Replace(Interface::kOptionsDataSvcId, options_.get());
+    }
+
+    int Calls() const { return calls_; }
+    bool Reentered() const { return reentered_; }
+
+private:
+    void Count() {
+        if (++calls_ == at_) {
+            reentered_ = true;
+            reenter_();
+        }
+    }
+
+    class Quotes final : public Host::HostService, public Interface::BaseQuoteDataSvcI {
+    public:
+        Quotes(ReenteringServices& owner, Handle<Host::BaseQuoteDataService> inner)
+            : Host::HostService(Interface::kBaseQuoteDataSvcId), owner_(owner), inner_(std::move(inner)) {}
+        void GetStockInfo(std::shared_ptr<StockInfo>& info, const ContractKey& key) override {
+            inner_->GetStockInfo(info, key);
+            owner_.Count();
+        }
+        void QueryStockMapping(std::shared_ptr<ContractKey>& actual, int marketId, const std::wstring& qxCode,
+                               const Json::Value& params) override {
+            inner_->QueryStockMapping(actual, marketId, qxCode, params);
+            owner_.Count();
+        }
+        bool RequestData(const ContractKey& key, QuoteSnapshot* snapshot, int size) override {
+            const bool filled = inner_->RequestData(key, snapshot, size);
+            owner_.Count();
+            return filled;
+        }
+
+    private:
+        ReenteringServices& owner_;
+        const Handle<Host::BaseQuoteDataService> inner_;
+    };
+
+    class Options final : public Host::HostService, public Interface::OptionsDataSvcI {
+    public:
+        Options(ReenteringServices& owner, Handle<Host::OptionsDataService> inner)
+            : Host::HostService(Interface::kOptionsDataSvcId), owner_(owner), inner_(std::move(inner)) {}
+        bool IsOptionMarket(int marketId) override {
+            const bool answer = inner_->IsOptionMarket(marketId);
+            owner_.Count();
+            return answer;
+        }
+        void GetOptionInfo(std::shared_ptr<OptionInfo>& info, const ContractKey& key) override {
+            inner_->GetOptionInfo(info, key);
+            owner_.Count();
+        }
+
+    private:
+        ReenteringServices& owner_;
+        const Handle<Host::OptionsDataService> inner_;
+    };
+
+    const Handle<Quotes> quotes_;
+    const Handle<Options> options_;
+    const int at_;
+    const std::function<void()> reenter_;
+    int calls_ = 0;
+    bool reentered_ = false;
+};
+
+// A load of the same account that runs inside any one quote or options call of a load (the product walk,
+// the product texts) leaves the tables, texts and rows that a single load makes, and the outer load adds
+// nothing after it. Under the address sanitizer this also shows that no part of the replaced tables is
+// used afterwards.
+TEST(AccountLoadReentryTest, ALoadReenteredInsideAnyQuoteOrOptionsCallEndsAsOneLoad) {
+    const Json::Value record = J(LR"({"EAccountID":"A1"})");
+    auto makePlatform = [](ContractTestPlatform& platform) {
+        Handle<Host::EntityAccount> account = platform.AddAccount(Json::Value(L"A1"));
+        for (const ContractSpec& spec : Specs())
+            platform.AddContract(*account, spec);
+        return account;
+    };
+    // How many calls one plain load makes, and what it leaves.
+    int calls = 0;
+    Json::Value rows;
+    {
+        ContractTestPlatform platform;
+        Handle<Host::EntityAccount> account = makePlatform(platform);
+        ReenteringServices counting(platform, 0, [] {});
+        platform.service->LoadAccountContracts(Json::Value(L"A1"));
+        calls = counting.Calls();
+        rows = platform.settings->Document()[L"Tables"][kTable];
+    }
+    ASSERT_GT(calls, 0);
+    for (int at = 1; at <= calls; ++at) {
+        SCOPED_TRACE(at);
+        ContractTestPlatform platform;
+        Handle<Host::EntityAccount> account = makePlatform(platform);
+        QXTContractInterface& service = *platform.service;
+        int reloads = 0;
+        ReenteringServices reentering(platform, at, [&] {
+            ++reloads;
+            service.LoadAccountContracts(Json::Value(L"A1"));
+        });
+        service.LoadAccountContracts(Json::Value(L"A1"));
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(service.GetProductTypeTable(record), kTypes);
+        EXPECT_EQ(service.GetProductTable(record), kProducts);
+        EXPECT_EQ(service.GetOptionSeriesTable(record), kSeries);
+        EXPECT_EQ(service.LookupAccountText(Json::Value(L"A1"), 1, L"m"), L"m" + Blanks(3) + L"豆粕");
+        EXPECT_EQ(service.LookupAccountText(Json::Value(L"A1"), 0, L"m_o"), L"m" + Blanks(3) + L"豆粕期权");
+        for (const ContractSpec& spec : Specs())
+            EXPECT_EQ(service.GetCachedContract(record, spec.code), ContractTestPlatform::Record(spec));
+        EXPECT_EQ(platform.settings->Document()[L"Tables"][kTable], rows);
+    }
+}
+
 // The table cannot be read though it has rows: writing back would lose them.
 class UnreadableSettings final : public CountingConfig {
 public:

@@ -142,11 +142,16 @@ private:
     // The row key under which the settings table holds the row (lower case first), if it does.
     std::optional<std::wstring> FindSettingsRow(const std::wstring& rowKey,
                                                 Olvex::Interface::QXTConfigI& config);
-    // Steps of the per-account load, all under the table lock.
+    // Steps of the per-account load, all under the table lock. Each answers false when a load of the
+    // same account ran inside one of its platform calls (see Superseded): that load did the whole work.
     bool LoadTables(const AccountId& accountId, Json::Value& contracts, std::uint64_t generation,
                     Olvex::Interface::UniversalServiceI& universal);
-    void LoadProductTexts(const AccountId& accountId);
-    void SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows);
+    bool LoadProductTexts(const AccountId& accountId, std::uint64_t generation);
+    bool SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows,
+                          const AccountId& accountId, std::uint64_t generation);
+    // A platform call may pump messages or receive a send, and so run another load of the account on
+    // this thread, which erases and rebuilds its tables: nothing of them may be held across such a call.
+    bool Superseded(const AccountId& accountId, std::uint64_t generation);
 
     // The four tables below: under tableLock_.
     std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_;  // kind -> key -> name

@@ -101,6 +101,48 @@ TEST(EngineConcurrencyTest, ConcurrentCurrentAccountChangesEndOnOneOfThem) {
     EXPECT_TRUE(engine->GetLoggedAccountIds().empty());
 }
 
+// Two threads make different accounts current at once, many times over: the last 58007062 of each round
+// names the account that is current afterwards, whichever thread decided last, and that account's
+// object was the last one told.
+TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
+    EngineTestPlatform platform;
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    const Json::Value records[] = {J(L"{\"EAccountID\": \"A\"}"), J(L"{\"EAccountID\": \"B\"}"),
+                                   J(L"{\"EAccountID\": \"C\"}")};
+    std::mutex calledMutex;
+    Json::Value lastCalled;  // the account whose Operation40 ran last
+    std::vector<Handle<RecordingAccount>> objects;
+    for (const Json::Value& record : records) {
+        objects.push_back(platform.accounts->Add(record[L"EAccountID"], 1));
+        objects.back()->OnOperation40([&, id = record[L"EAccountID"]] {
+            std::lock_guard lock(calledMutex);
+            lastCalled = id;
+        });
+    }
+    constexpr int kRounds = 3000;
+    for (int round = 0; round < kRounds; ++round) {
+        engine->SetCurrentAccount(records[2]);
+        platform.centre->ClearPosts();
+        std::atomic<int> waiting{2};
+        OnThreads(2, [&](int t) {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+            }
+            if (round % 2 == 0)
+                engine->SetCurrentAccount(records[t]);
+            else
+                engine->RemoveLoginRecord(t, Json::Value());  // no records: no account at all
+            engine->SetCurrentAccount(records[1 - t]);
+        });
+        const std::vector<PostedMessage> posts =
+            platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
+        ASSERT_FALSE(posts.empty());
+        ASSERT_EQ(posts.back().param, engine->GetCurrentAccount()) << "round " << round;
+        std::lock_guard lock(calledMutex);
+        ASSERT_EQ(lastCalled, engine->GetCurrentAccount()[L"EAccountID"]) << "round " << round;
+    }
+}
+
 TEST(EngineConcurrencyTest, CacheWritersOfOneAccountKeepEachOthersEntries) {
     EngineTestPlatform platform;
     Handle<QXTEngineInterface> engine(new QXTEngineInterface);

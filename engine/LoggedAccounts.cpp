@@ -69,6 +69,7 @@ QXTEngineInterface::AccountChange QXTEngineInterface::ReplaceCurrentAccountLocke
     change.previous = currentAccount_;
     currentAccount_ = account;
     change.current = account;
+    change.decision = ++accountDecisions_;
     return change;
 }
 
@@ -80,6 +81,9 @@ void QXTEngineInterface::AnnounceAccountChange(const AccountChange& change) {
         Json::Value operation(Json::objectValue);
         operation[L"Operation"] = L"QuitTradeFinalProcess";
         static_cast<Interface::QXTI*>(this)->OnOperation(&result, Json::Value(), operation, Json::Value());
+        SectionGuard guard(loginLock_);
+        if (accountDecisions_ != change.decision)
+            return;
     }
     Olvex::Kernel::PostNormalMsg(Interface::MSG_TRADE_ACCOUNT_CHANGED, change.current);
     if (Handle<Interface::EntityAccountI> object = FindAccountObject(change.current))
@@ -87,6 +91,7 @@ void QXTEngineInterface::AnnounceAccountChange(const AccountChange& change) {
 }
 
 void QXTEngineInterface::SetCurrentAccount(const Json::Value& account) {
+    SectionGuard order(accountChangeLock_);
     AccountChange change;
     {
         SectionGuard guard(loginLock_);
@@ -96,6 +101,7 @@ void QXTEngineInterface::SetCurrentAccount(const Json::Value& account) {
 }
 
 Json::Value QXTEngineInterface::RemoveLoginRecord(int loginType, const Json::Value& accountId) {
+    SectionGuard order(accountChangeLock_);
     AccountChange change;
     Json::Value result;
     {
@@ -128,7 +134,14 @@ Json::Value QXTEngineInterface::RemoveLoginRecord(int loginType, const Json::Val
             change = ReplaceCurrentAccountLocked(Json::Value());
         } else if (!chosen->isNull()) {
             result = *chosen;
-            change = ReplaceCurrentAccountLocked(result);
+            // The current account is an account record for every reader; a bare id becomes one.
+            if (result.isObject()) {
+                change = ReplaceCurrentAccountLocked(result);
+            } else {
+                Json::Value record(Json::objectValue);
+                record[L"EAccountID"] = result;
+                change = ReplaceCurrentAccountLocked(record);
+            }
         }
     }
     AnnounceAccountChange(change);

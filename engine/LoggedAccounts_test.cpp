@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Olvex/Interface/MessageIds.h"
@@ -92,13 +93,50 @@ TEST_F(LoggedAccountsTest, SetCurrentAccountAnnouncesOnlyARealChange) {
 }
 
 // The choice of the next current account when a login record goes.
+// A quit observer that makes yet another account current, on the same thread: no deadlock, and the change
+// it interrupted announces nothing after it, so the last message names the current account.
+TEST_F(LoggedAccountsTest, AChangeMadeByAQuitObserverIsTheLastAnnounced) {
+    Handle<RecordingAccount> a = platform.accounts->Add(J(L"\"A\""), 1);
+    Handle<RecordingAccount> b = platform.accounts->Add(J(L"\"B\""), 2);
+    Handle<RecordingAccount> c = platform.accounts->Add(J(L"\"C\""), 3);
+    const Json::Value recordA = J(L"{\"EAccountID\": \"A\"}");
+    const Json::Value recordC = J(L"{\"EAccountID\": \"C\"}");
+    engine->SetCurrentAccount(recordA);
+    bool observed = false;
+    engine->onOperation = [&] {
+        if (!std::exchange(observed, true))
+            engine->SetCurrentAccount(recordC);
+    };
+    engine->SetCurrentAccount(J(L"{\"EAccountID\": \"B\"}"));
+    EXPECT_EQ(engine->GetCurrentAccount(), recordC);
+    std::vector<PostedMessage> posts = AccountChanges();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].param, recordA);
+    EXPECT_EQ(posts[1].param, recordC);
+    EXPECT_EQ(b->CallsOf("Operation40").size(), 0u);
+    EXPECT_EQ(c->CallsOf("Operation40").size(), 1u);
+}
+
+// The account that a removal makes current serves the calls that fall back to the current account.
+TEST_F(LoggedAccountsTest, TheAccountARemovalMakesCurrentServesCallsWithoutAnAccount) {
+    Handle<RecordingAccount> b = platform.accounts->Add(J(L"\"B\""), 9);
+    b->SetAnswer("QueryOrders", J(L"[1]"));
+    engine->AddLoginRecord(5, J(L"\"A\""));
+    engine->AddLoginRecord(5, J(L"\"B\""));
+    EXPECT_EQ(engine->RemoveLoginRecord(5, J(L"\"A\"")), J(L"\"B\""));
+    EXPECT_EQ(engine->QueryOrders(Json::Value(), Json::Value(), Json::Value()), J(L"[1]"));
+    ASSERT_EQ(AccountChanges().size(), 1u);
+    EXPECT_EQ(AccountChanges()[0].param, J(L"{\"EAccountID\": \"B\"}"));
+    EXPECT_EQ(b->CallsOf("Operation40").size(), 1u);
+}
+
 struct RemovalCase {
     const char* name;
     std::vector<std::pair<int, std::wstring>> records;  // (login type, id as JSON text)
     int removeType;
     std::wstring removeId;
-    std::wstring result;   // also the current account afterwards, unless `current` says otherwise
-    std::wstring current;  // the current account afterwards
+    std::wstring result;   // the chosen id
+    std::wstring current;  // the current account afterwards: the chosen id as an account record
     std::vector<std::wstring> remaining;
     bool announced;  // a MSG_TRADE_ACCOUNT_CHANGED was posted
 };
@@ -111,7 +149,7 @@ TEST_P(LoginRecordRemovalTest, ChoosesTheNextAccount) {
     Handle<ProbeEngine> engine(new ProbeEngine);
     for (const auto& [type, id] : c.records)
         engine->AddLoginRecord(type, J(id));
-    engine->SetCurrentAccount(J(L"\"Before\""));
+    engine->SetCurrentAccount(J(L"{\"EAccountID\": \"Before\"}"));
     platform.centre->ClearPosts();
 
     EXPECT_EQ(engine->RemoveLoginRecord(c.removeType, J(c.removeId)), J(c.result));
@@ -136,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     L"\"A\"",
                     L"\"B\"",
-                    L"\"B\"",
+                    L"{\"EAccountID\": \"B\"}",
                     {L"\"B\""},
                     true},
         RemovalCase{"FirstOfTypeAmongSeveral",
@@ -144,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     L"\"B\"",
                     L"\"A\"",
-                    L"\"A\"",
+                    L"{\"EAccountID\": \"A\"}",
                     {L"\"X\"", L"\"A\"", L"\"C\""},
                     true},
         RemovalCase{"OtherTypeRemains",
@@ -152,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     L"\"A\"",
                     L"\"B\"",
-                    L"\"B\"",
+                    L"{\"EAccountID\": \"B\"}",
                     {L"\"B\""},
                     true},
         RemovalCase{"DuplicatesGoTogether",
@@ -160,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     L"\"A\"",
                     L"\"B\"",
-                    L"\"B\"",
+                    L"{\"EAccountID\": \"B\"}",
                     {L"\"B\""},
                     true},
         RemovalCase{"OnlyRecordLeavesNoAccount", {{5, L"\"A\""}}, 5, L"\"A\"", L"null", L"null", {}, true},
@@ -170,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     7,
                     L"\"A\"",
                     L"\"A\"",
-                    L"\"A\"",
+                    L"{\"EAccountID\": \"A\"}",
                     {L"\"A\"", L"\"B\""},
                     true},
         RemovalCase{"SameIdOfOtherTypeStays",
@@ -178,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     L"\"A\"",
                     L"\"A\"",
-                    L"\"A\"",
+                    L"{\"EAccountID\": \"A\"}",
                     {L"\"A\""},
                     true},
         // A null id is answered without changing the current account.
@@ -187,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     L"\"A\"",
                     L"null",
-                    L"\"Before\"",
+                    L"{\"EAccountID\": \"Before\"}",
                     {L"null"},
                     false},
         RemovalCase{"ChoiceEqualToCurrentAnnouncesNothing",
@@ -195,9 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     L"\"A\"",
                     L"\"Before\"",
-                    L"\"Before\"",
+                    L"{\"EAccountID\": \"Before\"}",
                     {L"\"Before\""},
-                    false}),
+                    false},
+        // An id that is an object already is the record itself; any other id is wrapped.
+        RemovalCase{"ObjectIdIsTheRecord",
+                    {{5, L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}"}, {5, L"\"B\""}},
+                    5,
+                    L"\"B\"",
+                    L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}",
+                    L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}",
+                    {L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}"},
+                    true},
+        RemovalCase{"NumberIdIsWrapped",
+                    {{5, L"7"}, {5, L"\"B\""}},
+                    5,
+                    L"\"B\"",
+                    L"7",
+                    L"{\"EAccountID\": 7}",
+                    {L"7"},
+                    true}),
     [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
 // ---- The account cache --------------------------------------------------------------------------------

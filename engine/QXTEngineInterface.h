@@ -105,7 +105,8 @@ public:
 
     // Logged accounts. The change of the current account is decided under the login lock; the quit
     // notification, the MSG_TRADE_ACCOUNT_CHANGED post and the account object's call run after the lock is
-    // released.
+    // released, all under the account-change lock, so that the last announcement always names the current
+    // account.
     /* 32 */ void ClearLoginRecords() override;
     /* 33 */ std::set<Json::Value> GetLoggedAccountIds() override;
     /* 34 */ Json::Value GetCurrentAccount() override;
@@ -270,10 +271,13 @@ private:
         bool changed = false;
         Json::Value previous;
         Json::Value current;
+        std::uint64_t decision = 0;  // the value of accountDecisions_ that this change made
     };
     // REQUIRES: loginLock_ held.
     AccountChange ReplaceCurrentAccountLocked(const Json::Value& account);
-    // Runs what a change of the current account tells the others. REQUIRES: loginLock_ not held.
+    // Runs what a change of the current account tells the others; ends early once a later change (made
+    // by a quit observer on this thread) has told them already. REQUIRES: accountChangeLock_ held,
+    // loginLock_ not held.
     void AnnounceAccountChange(const AccountChange& change);
 
     // Declared first so that it is destroyed last.
@@ -285,7 +289,12 @@ private:
     std::atomic<int> sequenceNo_{0};
     std::atomic<int> timeStamp2_{0};
     bool singleAccount_ = false;  // written by StartService only
+    // Taken before loginLock_ and held from the decision on a new current account to the end of its
+    // announcement, so that the announcements of two threads cannot cross. Re-entrant: a quit observer
+    // or the account object may change the current account again on the same thread.
+    Olvex::Port::CriticalSection accountChangeLock_;
     Olvex::Port::CriticalSection loginLock_;
+    std::uint64_t accountDecisions_ = 0;   // guarded by loginLock_; counts the changes of currentAccount_
     bool cloudEnabled_ = false;            // written by StartService only
     std::list<Json::Value> loginRecords_;  // guarded by loginLock_; {"AccountID", "LoginType"}
     std::map<Json::Value, int>

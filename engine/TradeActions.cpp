@@ -16,32 +16,46 @@ namespace {
 
 constexpr int kTradeLogLevel = 14;
 
-// True when `text` holds `upper` (upper-case ASCII) in any letter case. Without an allocation: it runs for
-// every member name of every logged request.
-bool ContainsNoCase(std::wstring_view text, std::wstring_view upper) {
-    if (text.size() < upper.size())
+// A member-name character folded for the secret test: ASCII and full-width Latin letters to ASCII lower
+// case; everything else as it is.
+wchar_t FoldNameChar(wchar_t c) {
+    if (c >= L'A' && c <= L'Z')
+        return static_cast<wchar_t>(c - L'A' + L'a');
+    if (c >= L'\uFF21' && c <= L'\uFF3A')
+        return static_cast<wchar_t>(c - L'\uFF21' + L'a');
+    if (c >= L'\uFF41' && c <= L'\uFF5A')
+        return static_cast<wchar_t>(c - L'\uFF41' + L'a');
+    return c;
+}
+
+// True when the folded `name` holds `needle` (already folded). Without an allocation: it runs for every
+// member name of every logged request.
+bool ContainsFolded(std::wstring_view name, std::wstring_view needle) {
+    if (name.size() < needle.size())
         return false;
-    for (size_t start = 0; start + upper.size() <= text.size(); ++start) {
+    for (size_t start = 0; start + needle.size() <= name.size(); ++start) {
         size_t i = 0;
-        while (i < upper.size()) {
-            wchar_t c = text[start + i];
-            if (c >= L'a' && c <= L'z')
-                c = static_cast<wchar_t>(c - L'a' + L'A');
-            if (c != upper[i])
-                break;
+        while (i < needle.size() && FoldNameChar(name[start + i]) == needle[i])
             ++i;
-        }
-        if (i == upper.size())
+        if (i == needle.size())
             return true;
     }
     return false;
 }
 
-// Member names that carry a secret: "Password", "Pwd" in any letter case, or "密码".
+bool EqualsFolded(std::wstring_view name, std::wstring_view word) {
+    return name.size() == word.size() && ContainsFolded(name, word);
+}
+
+// Member names that carry a secret, compared folded: any that holds "pass", "pwd", "secret", "密码" or
+// "口令", and "pin" itself.
 bool IsSecretName(const wchar_t* begin, const wchar_t* end) {
-    std::wstring_view name(begin, static_cast<size_t>(end - begin));
-    return name.find(L"密码") != std::wstring_view::npos || ContainsNoCase(name, L"PASSWORD") ||
-           ContainsNoCase(name, L"PWD");
+    const std::wstring_view name(begin, static_cast<size_t>(end - begin));
+    for (std::wstring_view part : {L"pass", L"pwd", L"secret", L"密码", L"口令"}) {
+        if (ContainsFolded(name, part))
+            return true;
+    }
+    return EqualsFolded(name, L"pin");
 }
 
 bool HoldsSecret(const Json::Value& value) {

@@ -158,7 +158,7 @@ TEST(TradeActionTest, PasswordMembersAreMaskedInTheLogOnly) {
         {L"{\"PASSWORD\": {\"inner\": [1, 2]}, \"oldPassWord2\": null}", L"[{\"PwD\": true}]",
          L"{\"PASSWORD\": \"***\", \"oldPassWord2\": \"***\"}", L"[{\"PwD\": \"***\"}]"},
         {L"{\"Pass\": \"p\", \"Word\": \"w\", \"P-wd\": \"q\"}", L"\"Password\"",
-         L"{\"Pass\": \"p\", \"Word\": \"w\", \"P-wd\": \"q\"}", L"\"Password\""},
+         L"{\"Pass\": \"***\", \"Word\": \"w\", \"P-wd\": \"q\"}", L"\"Password\""},
     };
     for (const Case& c : cases) {
         EngineTestPlatform platform;
@@ -177,6 +177,71 @@ TEST(TradeActionTest, PasswordMembersAreMaskedInTheLogOnly) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].args[1][1u], param);
         EXPECT_EQ(calls[0].args[2], option);
+    }
+}
+
+// Which member names count as secrets: the name folded to ASCII lower case (full-width Latin letters too)
+// holds "pass", "pwd", "secret", "密码" or "口令", or is "pin". The value is masked at any depth, in
+// arrays as well.
+TEST(TradeActionTest, SecretMemberNamesTable) {
+    struct Case {
+        const wchar_t* name;
+        bool masked;
+    };
+    const Case cases[] = {
+        {.name = L"passwd", .masked = true},
+        {.name = L"pass", .masked = true},
+        {.name = L"PassWd", .masked = true},
+        {.name = L"Passphrase", .masked = true},
+        {.name = L"PIN", .masked = true},
+        {.name = L"pin", .masked = true},
+        {.name = L"口令", .masked = true},
+        {.name = L"交易口令", .masked = true},
+        {.name = L"资金密码", .masked = true},
+        {.name = L"ＰＡＳＳＷＯＲＤ", .masked = true},  // full-width capitals
+        {.name = L"ｐｗｄ", .masked = true},            // full-width small letters
+        {.name = L"ＰＩＮ", .masked = true},
+        {.name = L"Ｐass", .masked = true},  // full-width and ASCII mixed
+        {.name = L"TradePwd", .masked = true},
+        {.name = L"ClientSecret", .masked = true},
+        {.name = L"SECRET_KEY", .masked = true},
+        {.name = L"bypass", .masked = true},
+        {.name = L"Pinyin", .masked = false},  // "pin" counts only as the whole name
+        {.name = L"spin", .masked = false},
+        {.name = L"pi n", .masked = false},
+        {.name = L"P-wd", .masked = false},
+        {.name = L"Word", .masked = false},
+        {.name = L"63", .masked = false},
+        {.name = L"密", .masked = false},
+        {.name = L"ＰＷ", .masked = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utility::WideToUtf8(c.name));
+        EngineTestPlatform platform;
+        platform.accounts->Add(J(L"\"A1\""), 7);
+        Handle<ProbeEngine> engine(new ProbeEngine);
+        // The name at the top, inside an object inside an array, and in the options.
+        Json::Value inner(Json::objectValue);
+        inner[c.name] = L"v";
+        Json::Value param(Json::objectValue);
+        param[c.name] = 123456;
+        param[L"list"] = Json::Value(Json::arrayValue);
+        param[L"list"].append(inner);
+        param[L"list"].append(Json::Value(Json::arrayValue));
+        param[L"list"][1u].append(inner);
+        engine->DoTradeAction(J(L"{\"EAccountID\": \"A1\"}"), 6021, param, inner, nullptr);
+
+        Json::Value loggedInner = inner;
+        Json::Value loggedParam = param;
+        if (c.masked) {
+            loggedInner[c.name] = L"***";
+            loggedParam[c.name] = L"***";
+            loggedParam[L"list"][0u] = loggedInner;
+            loggedParam[L"list"][1u][0u] = loggedInner;
+        }
+        ASSERT_FALSE(engine->accountLogs.empty());
+        EXPECT_EQ(engine->accountLogs[0].detail,
+                  JsonToFastString(loggedParam) + L"\r\n" + JsonToFastString(loggedInner));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -25,6 +26,75 @@ struct Line {
     std::wstring detail;
 };
 
+// True when a part of `path` between separators is "..", so that the path can climb out of its folder.
+bool ClimbsUp(const std::wstring& path) {
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = path.find_first_of(L"/\\", start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        if (path.compare(start, end - start, L"..") == 0)
+            return true;
+        if (end == path.size())
+            return false;
+        start = end + 1;
+    }
+}
+
+// A folder to put log files in: not empty, no ".." part, no NUL (which would cut the path short).
+bool IsLogFolder(const std::wstring& folder) {
+    return !folder.empty() && !ClimbsUp(folder) && folder.find(L'\0') == std::wstring::npos;
+}
+
+// A logger name is a file name inside the folder: no separator (so neither an absolute path nor a
+// subfolder), not "." or "..", no NUL.
+bool IsLoggerName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"/\\") == std::wstring::npos && name.find(L'\0') == std::wstring::npos;
+}
+
+bool NeedsEscape(wchar_t c) {
+    return c < 0x20 || c == L'\\' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// A field of a log line: CR, LF, TAB and backslash become \r, \n, \t and \\, the other control characters
+// (and the Unicode line and paragraph separators) \xHH or \uHHHH, so that no text of a caller can end a
+// field or a line.
+std::wstring EscapeField(const std::wstring& field) {
+    std::size_t first = 0;
+    while (first < field.size() && !NeedsEscape(field[first]))
+        ++first;
+    if (first == field.size())
+        return field;
+    std::wstring out(field, 0, first);
+    for (std::size_t i = first; i < field.size(); ++i) {
+        const wchar_t c = field[i];
+        switch (c) {
+            case L'\\':
+                out += L"\\\\";
+                break;
+            case L'\r':
+                out += L"\\r";
+                break;
+            case L'\n':
+                out += L"\\n";
+                break;
+            case L'\t':
+                out += L"\\t";
+                break;
+            default:
+                if (NeedsEscape(c)) {
+                    wchar_t code[8];
+                    std::swprintf(code, 8, c > 0xFF ? L"\\u%04X" : L"\\x%02X", static_cast<unsigned>(c));
+                    out += code;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
 class Manager final : public LoggerMgr {
 public:
     Manager() : writer_([this] { Run(); }) {}
@@ -41,7 +111,7 @@ public:
     }
 
     bool CreateLogger(int id, const std::wstring& folder, const std::wstring& name) override {
-        if (folder.empty() || name.empty())
+        if (!IsLogFolder(folder) || !IsLoggerName(name))
             return false;
         std::lock_guard<std::mutex> lock(mutex_);
         paths_[id] = folder + L"/" + name + L".log";
@@ -114,9 +184,9 @@ private:
                       line.time.milliseconds);
         std::string out = stamp;
         out += '\t' + std::to_string(line.kind) + '\t' + std::to_string(line.level) + '\t';
-        out += Olvex::Utility::WideToUtf8(line.module) + '\t';
-        out += Olvex::Utility::WideToUtf8(line.text) + '\t';
-        out += Olvex::Utility::WideToUtf8(line.detail) + '\n';
+        out += Olvex::Utility::WideToUtf8(EscapeField(line.module)) + '\t';
+        out += Olvex::Utility::WideToUtf8(EscapeField(line.text)) + '\t';
+        out += Olvex::Utility::WideToUtf8(EscapeField(line.detail)) + '\n';
         return out;
     }
 

@@ -14,11 +14,14 @@ namespace KZSvc {
 class OLVEX_API LoggerMgr {
 public:
     // Logger `id` writes to "<folder>/<name>.log"; the folder is made when missing. A second call for the
-    // same id moves the logger. False when the folder or name is empty.
+    // same id moves the logger. False, and the logger stays as it was, when the folder or name is empty,
+    // the folder has a ".." part, the name has a separator or is "." or "..", or either holds a NUL.
     virtual bool CreateLogger(int id, const std::wstring& folder, const std::wstring& name) = 0;
 
-    // Appends one line "<local date time>\t<kind>\t<level>\t<module>\t<text>\t<detail>". A logger that
-    // was never created writes to "<executable's folder>/Log/Logger<id>.log".
+    // Appends one line "<local date time>\t<kind>\t<level>\t<module>\t<text>\t<detail>"; in the three
+    // texts a backslash, CR, LF and TAB are written as \\, \r, \n and \t and the other control characters
+    // as \xHH (\uHHHH above U+00FF), so one entry is always one line. A logger that was never created
+    // writes to "<executable's folder>/Log/Logger<id>.log".
     virtual void Write(int id, int kind, int level, const std::wstring& module, const std::wstring& text,
                        const std::wstring& detail) = 0;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -92,6 +93,88 @@ TEST(LoggerMgr, UncreatedLoggerWritesBesideTheExecutable) {
     std::vector<std::string> lines = ReadLines(path);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\tm\traw line\t"), std::string::npos);
+}
+
+// Texts that hold line breaks, tabs, backslashes and other control characters cannot forge lines or
+// fields: each entry is one line of six fields, and the escapes can be read back.
+TEST(LoggerMgr, ControlCharactersInTextsAreEscaped) {
+    KZSvc::LoggerMgr* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    const std::string dir = TempDir() + "/Log";
+    ASSERT_TRUE(manager->CreateLogger(1001, Utf8ToWide(dir), L"escaped"));
+    struct Case {
+        std::wstring text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {.text = L"plain 委托", .written = "plain 委托"},
+        {.text = L"a\nb", .written = "a\\nb"},
+        {.text = L"a\r\nfake\t1\t2", .written = "a\\r\\nfake\\t1\\t2"},
+        {.text = L"back\\n slash", .written = "back\\\\n slash"},
+        {.text = std::wstring(L"nul\0x", 5), .written = "nul\\x00x"},
+        {.text = L"\x01\x1b[2J\x7f\x85", .written = "\\x01\\x1B[2J\\x7F\\x85"},
+        {.text = L"line\u2028sep", .written = "line\\u2028sep"},
+        {.text = L"trail\n", .written = "trail\\n"},
+    };
+    for (const Case& c : cases)
+        manager->Write(1001, 10, 14, c.text, c.text, c.text);
+    manager->Flush();
+
+    const std::vector<std::string> lines = ReadLines(dir + "/escaped.log");
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        std::stringstream split(lines[i]);
+        for (std::string f; std::getline(split, f, '\t');)
+            fields.push_back(f);
+        ASSERT_EQ(fields.size(), 6u) << lines[i];
+        for (std::size_t f = 3; f < 6; ++f)
+            EXPECT_EQ(fields[f], cases[i].written) << i;
+    }
+}
+
+// A name or folder that could place the file outside its folder is refused; the logger is not created
+// (or stays where it was), and nothing is written there.
+TEST(LoggerMgr, NamesAndFoldersThatClimbOutAreRefused) {
+    KZSvc::LoggerMgr* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    const std::string root = TempDir();
+    const std::wstring log = Utf8ToWide(root + "/Log");
+    struct Case {
+        std::wstring folder;
+        std::wstring name;
+        bool created;
+    };
+    const Case cases[] = {
+        {.folder = log, .name = L"host", .created = true},
+        {.folder = log, .name = L"host.v2", .created = true},
+        {.folder = log + L"/nested", .name = L"host", .created = true},
+        {.folder = log, .name = L"../outside", .created = false},
+        {.folder = log, .name = L"..", .created = false},
+        {.folder = log, .name = L".", .created = false},
+        {.folder = log, .name = Utf8ToWide(root + "/absolute"), .created = false},
+        {.folder = log, .name = L"sub/name", .created = false},
+        {.folder = log, .name = L"..\\outside", .created = false},
+        {.folder = log, .name = std::wstring(L"cut\0/../x", 9), .created = false},
+        {.folder = log + L"/..", .name = L"host", .created = false},
+        {.folder = log + L"/../..", .name = L"host", .created = false},
+        {.folder = log + L"/x/../../y", .name = L"host", .created = false},
+        {.folder = L"..", .name = L"host", .created = false},
+        {.folder = L"", .name = L"host", .created = false},
+        {.folder = log, .name = L"", .created = false},
+    };
+    int id = 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Olvex::Utility::WideToUtf8(c.folder) + " | " + Olvex::Utility::WideToUtf8(c.name));
+        EXPECT_EQ(manager->CreateLogger(++id, c.folder, c.name), c.created);
+    }
+    // A refused call leaves a logger that was created before where it was.
+    ASSERT_TRUE(manager->CreateLogger(3000, log, L"kept"));
+    EXPECT_FALSE(manager->CreateLogger(3000, log, L"../moved"));
+    manager->Write(3000, 10, 1, L"m", L"t", L"d");
+    manager->Flush();
+    EXPECT_EQ(ReadLines(root + "/Log/kept.log").size(), 1u);
+    EXPECT_TRUE(ReadLines(root + "/moved.log").empty());
 }
 
 }  // namespace
