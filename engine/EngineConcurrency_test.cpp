@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Olvex/Interface/MessageIds.h"
 #include "engine/testing/EngineTestPlatform.h"
 
 namespace Olvex::Engine::testing {
@@ -101,7 +102,7 @@ TEST(EngineConcurrencyTest, ConcurrentCurrentAccountChangesEndOnOneOfThem) {
     EXPECT_TRUE(engine->GetLoggedAccountIds().empty());
 }
 
-// Two threads make different accounts current at once, many times over: the last 58007062 of each round
+// Two threads make different accounts current at once, many times over: the last MSG_TRADE_ACCOUNT_CHANGED of each round
 // names the account that is current afterwards, whichever thread decided last, and that account's
 // object was the last one told.
 TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
