@@ -322,7 +322,7 @@ bool CDialog::MakeWindow(CWnd* parent) {
         parent_ = parent;
     DialogTemplate hidden = template_;
     hidden.style &= ~WS_VISIBLE;
-    HWND hwnd = CreateDialogWindow(hidden, parent_ ? parent_->m_hWnd : nullptr, BindingProc());
+    HWND hwnd = CreateDialogWindow(hidden, parent_ ? parent_->m_hWnd : parentHwnd_, BindingProc());
     if (!hwnd)
         return false;
     Bound(hwnd);
@@ -362,6 +362,15 @@ bool CDialog::Create(UINT templateId, CWnd* parent) {
         return false;
     hasTemplate_ = FindDialogTemplate(templateId, &template_);
     return Create(parent);
+}
+
+bool CDialog::Create(UINT templateId, HWND parent) {
+    if (m_hWnd)
+        return false;
+    hasTemplate_ = FindDialogTemplate(templateId, &template_);
+    parent_ = nullptr;
+    parentHwnd_ = parent;
+    return Create(static_cast<CWnd*>(nullptr));
 }
 
 INT_PTR CDialog::DoModal() {

@@ -248,6 +248,8 @@ public:
     // template says WS_VISIBLE. False when there is no template or the window exists already.
     bool Create(CWnd* parent = nullptr);
     bool Create(UINT templateId, CWnd* parent);
+    // With a parent window that has no object of this thread (a frame's panel).
+    bool Create(UINT templateId, HWND parent);
 
     // Modal: makes the dialog, disables the parent, runs OnInitDialog and shows the dialog, then runs a
     // loop on the calling thread that dispatches every message of the thread (other windows' posts, sends
@@ -275,6 +277,7 @@ public:
 
 protected:
     CWnd* parent_ = nullptr;
+    HWND parentHwnd_ = nullptr;  // used when parent_ is null
 
     static const MessageMap* GetThisMessageMap();
     const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
