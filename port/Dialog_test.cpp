@@ -298,6 +298,15 @@ TEST(Dialog, TemplatesByIdAndMissingTemplates) {
     EXPECT_FALSE(IsWindowVisible(byId.m_hWnd)) << "the template does not say WS_VISIBLE";
     EXPECT_EQ(GetWindowClassW(byId.m_hWnd), kDialogClass);
     byId.DestroyWindow();
+    HWND panel = CreateHeadlessWindow(nullptr);
+    CDialog over(4711);
+    ASSERT_TRUE(over.CreateInWindow(4711, panel));
+    EXPECT_EQ(GetParent(over.m_hWnd), panel);
+    CDialog alone(4711);
+    ASSERT_TRUE(alone.Create(4711, NULL));
+    EXPECT_EQ(GetParent(alone.m_hWnd), nullptr);
+    DestroyWindow(panel);
+    EXPECT_EQ(over.m_hWnd, nullptr) << "destroyed with the panel";
     CDialog missing(4712);
     EXPECT_FALSE(missing.Create());
     EXPECT_EQ(missing.DoModal(), -1);

@@ -364,7 +364,7 @@ bool CDialog::Create(UINT templateId, CWnd* parent) {
     return Create(parent);
 }
 
-bool CDialog::Create(UINT templateId, HWND parent) {
+bool CDialog::CreateInWindow(UINT templateId, HWND parent) {
     if (m_hWnd)
         return false;
     hasTemplate_ = FindDialogTemplate(templateId, &template_);

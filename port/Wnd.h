@@ -249,7 +249,7 @@ public:
     bool Create(CWnd* parent = nullptr);
     bool Create(UINT templateId, CWnd* parent);
     // With a parent window that has no object of this thread (a frame's panel).
-    bool Create(UINT templateId, HWND parent);
+    bool CreateInWindow(UINT templateId, HWND parent);
 
     // Modal: makes the dialog, disables the parent, runs OnInitDialog and shows the dialog, then runs a
     // loop on the calling thread that dispatches every message of the thread (other windows' posts, sends
