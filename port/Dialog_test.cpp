@@ -254,6 +254,23 @@ TEST(Dialog, ADialogThatReturnsFalseForEscKeepsItFromTheDialogManager) {
     EXPECT_EQ(dlg.keysSeen, std::vector<UINT>{static_cast<UINT>(VK_ESCAPE)}) << "dispatched as a plain key";
 }
 
+TEST(Dialog, AThreadsPumpHandsAModelessDialogItsKeysThroughTheTreeWalk) {
+    TestDlg dlg(TwoButtons());
+    ASSERT_TRUE(dlg.Create());
+    dlg.ShowWindow(SW_SHOW);
+    PostMessageW(GetDlgItem(dlg.m_hWnd, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!CWnd::WalkPreTranslateTree(&msg))
+            DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(dlg.GetEndResult(), IDCANCEL);
+    EXPECT_FALSE(dlg.IsWindowVisible()) << "ended: hidden";
+    EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+    EXPECT_TRUE(dlg.keysSeen.empty());
+    dlg.DestroyWindow();
+}
+
 TEST(Dialog, QuitEndsTheModalLoopAndIsPostedAgain) {
     TestDlg dlg(TwoButtons());
     dlg.onInit = [](TestDlg&) { PostQuitMessage(3); };
