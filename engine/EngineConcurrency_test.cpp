@@ -102,8 +102,8 @@ TEST(EngineConcurrencyTest, ConcurrentCurrentAccountChangesEndOnOneOfThem) {
     EXPECT_TRUE(engine->GetLoggedAccountIds().empty());
 }
 
-// Two threads make different accounts current at once, many times over: the last MSG_TRADE_ACCOUNT_CHANGED of each round
-// names the account that is current afterwards, whichever thread decided last, and that account's
+// Two threads make different accounts current at once, many times over: the last MSG_TRADE_ACCOUNT_CHANGED of
+// each round names the account that is current afterwards, whichever thread decided last, and that account's
 // object was the last one told.
 TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
     EngineTestPlatform platform;

@@ -8,8 +8,11 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using BOOL = int;
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
 using LONG = std::int32_t;
 using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
@@ -18,6 +21,16 @@ using COLORREF = DWORD;
 // Window handles are opaque values handed out by the window system; a handle is never reused in a run.
 struct HWND__;
 using HWND = HWND__*;
+
+// Drawing objects of the window system: fonts, icons and device contexts, as opaque handles.
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
+struct HFONT__;
+using HFONT = HFONT__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HDC__;
+using HDC = HDC__*;
 
 struct POINT {
     LONG x;
@@ -29,6 +42,11 @@ struct RECT {
     LONG top;
     LONG right;
     LONG bottom;
+};
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
 };
 
 // A font description.

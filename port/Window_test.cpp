@@ -103,7 +103,7 @@ TEST(Window, DestroySendsWmDestroyThenRemovesEverything) {
     ASSERT_EQ(SetTimer(hwnd, 1, 10), 1u);
 
     ASSERT_TRUE(DestroyWindow(hwnd));
-    EXPECT_EQ(seen, std::vector<UINT>{WM_DESTROY});
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
     EXPECT_TRUE(aliveDuringDestroy);
     EXPECT_FALSE(nestedDestroy) << "a window being destroyed is not destroyed twice";
     EXPECT_FALSE(IsWindow(hwnd));
@@ -124,7 +124,7 @@ TEST(Window, DestroySendsWmDestroyThenRemovesEverything) {
     };
     for (const AfterDestroy& call : calls)
         EXPECT_FALSE(call.ok) << call.label;
-    EXPECT_EQ(seen.size(), 1u) << "the procedure is not called after the window went";
+    EXPECT_EQ(seen.size(), 2u) << "the procedure is not called after the window went";
     DestroyWindow(other);
 }
 
