@@ -13,8 +13,9 @@
 #include "Olvex/Interface/MessageIds.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 #include "host/testing/FakeServices.h"
 
 namespace Olvex::Host {
@@ -26,9 +27,7 @@ using testing::FakeContracts;
 using testing::FakeEngine;
 using Utility::Handle;
 
-Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -63,7 +62,7 @@ protected:
         return outcome;
     }
 
-    testing::TempFolder folder;
+    Utility::testing::TempFolder folder;
     std::unique_ptr<Platform> platform;
     Handle<FakeEngine> engine{new FakeEngine};
     Handle<FakeContracts> contracts{new FakeContracts};

@@ -143,7 +143,7 @@ protected:
 
     PlatformScope scope;
     testing::CountingKernel& kernel = *scope.platform.kernel;
-    testing::CountingRegistry& registry = *scope.platform.registry;
+    testing::RecordingRegistry& registry = *scope.platform.registry;
     Handle<ServiceInterfaceI> service;
     int held = 0;
 };

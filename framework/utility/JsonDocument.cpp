@@ -4,6 +4,7 @@
 
 #include "OlvexUtility/Exception.h"
 #include "OlvexUtility/FileCache.h"
+#include "OlvexUtility/StringUtil.h"
 #include "framework/utility/AtomicFile.h"
 #include "framework/utility/DocumentCodec.h"
 #include "framework/utility/SecretKey.h"

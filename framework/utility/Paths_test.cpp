@@ -24,6 +24,22 @@ TEST(GetParentDir, SplitsAtTheLastSeparatorOfEitherKind) {
         EXPECT_EQ(GetParentDir(path), parent) << WideToUtf8(path);
 }
 
+TEST(ToFileName, GivesUtf8WithForwardSlashes) {
+    struct Case {
+        std::wstring path;
+        std::string name;
+    };
+    const Case cases[] = {
+        {.path = L"/a/b.json", .name = "/a/b.json"},
+        {.path = L"C:\\Cfg\\x.json", .name = "C:/Cfg/x.json"},
+        {.path = L"a\\b/c", .name = "a/b/c"},
+        {.path = L"/\u6570\u636e/d", .name = "/\xe6\x95\xb0\xe6\x8d\xae/d"},
+        {.path = L"", .name = ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToFileName(c.path), c.name) << c.name;
+}
+
 TEST(Module, DirAndNameOfThisExecutable) {
     std::wstring exe = Utf8ToWide(Port::GetExecutablePath());
     ASSERT_FALSE(exe.empty());
@@ -95,7 +111,7 @@ TEST_F(CreateDirectoriesTest, LengthLimit) {
     }
     std::wstring ok = pathOfLength(255);
     EXPECT_TRUE(CreateDirectories(ok));
-    EXPECT_TRUE(Port::IsDirectory(WideToUtf8(ok)));
+    EXPECT_TRUE(Port::IsDirectory(ToFileName(ok)));
 }
 
 TEST_F(CreateDirectoriesTest, FailureIsReported) {

@@ -9,16 +9,16 @@
 
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
 using Interface::DatabaseI;
 using Interface::DataTableI;
-using testing::TempFolder;
 using Utility::Handle;
+using Utility::testing::TempFolder;
 
 Handle<DataTableI> OpenGlobal(DatabaseService& service) {
     Handle<DatabaseI> database;
@@ -44,7 +44,7 @@ void Write(DatabaseService& service, const std::wstring& key, const Json::Value&
 class DatabaseTest : public ::testing::Test {
 protected:
     TempFolder folder;
-    Handle<DatabaseService> service{new DatabaseService(folder.Wide("db/host.sqlite"))};
+    Handle<DatabaseService> service{new DatabaseService(folder.WideFile("db/host.sqlite"))};
 };
 
 TEST_F(DatabaseTest, ServiceIdentityAndNames) {
@@ -96,7 +96,7 @@ TEST_F(DatabaseTest, ValuesPersistAcrossTwoServiceObjectsOnOneFile) {
     Write(*service, L"StartTime", Json::Value(L"2024-03-01 22:00:00"));
     service = Handle<DatabaseService>();  // closes the file
 
-    Handle<DatabaseService> later(new DatabaseService(folder.Wide("db/host.sqlite")));
+    Handle<DatabaseService> later(new DatabaseService(folder.WideFile("db/host.sqlite")));
     const Json::Value data = Read(*later);
     EXPECT_EQ(data, ParseJsonText(LR"({"Lock":0,"StartTime":"2024-03-01 22:00:00"})"));
 }

@@ -11,20 +11,19 @@
 #include "Olvex/Interface/MessageIds.h"
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/kernel/testing/RecordingCentre.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/RecordingMsgCenter.h"
 
 namespace Olvex::Host {
 namespace {
 
 using Interface::EntityAccountI;
-using testing::RecordedMessage;
-using testing::RecordingMsgCenter;
+using Kernel::testing::CentreCall;
+using Kernel::testing::NormalCentre;
 using Utility::Handle;
 
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 Json::Value Request(const Json::Value& params) {
     Json::Value request(Json::arrayValue);
@@ -37,7 +36,7 @@ const Json::Value kOrder = J(LR"({"54":"SHFE","63":"cu2405","112":"0","117":"0",
 
 class EntityAccountsTest : public ::testing::Test {
 protected:
-    Handle<RecordingMsgCenter> centre{new RecordingMsgCenter};
+    Handle<NormalCentre> centre{new NormalCentre};
     Handle<EntityAccountMgr> mgr{new EntityAccountMgr(centre)};
     Handle<EntityAccount> account =
         mgr->CreateAccount(J(LR"({"EAccountID":"A1","67":"8","75":"20240102","249":"X","879":"S1"})"), 7);
@@ -53,16 +52,14 @@ protected:
         params[L"65"] = orderNo;
         return Trade(account, 6022, params);
     }
-    std::vector<RecordedMessage> Flush() {
+    std::vector<CentreCall> Flush() {
         mgr->PostPendingReplies();
-        std::vector<RecordedMessage> messages = centre->Messages();
-        centre->Clear();
+        std::vector<CentreCall> messages = centre->Messages();
+        centre->ClearCalls();
         return messages;
     }
-    static const Json::Value& Head(const RecordedMessage& m) { return m.param[L"RawContent"][0u]; }
-    static const Json::Value& Body(const RecordedMessage& m, unsigned i = 1) {
-        return m.param[L"RawContent"][i];
-    }
+    static const Json::Value& Head(const CentreCall& m) { return m.param[L"RawContent"][0u]; }
+    static const Json::Value& Body(const CentreCall& m, unsigned i = 1) { return m.param[L"RawContent"][i]; }
 };
 
 TEST_F(EntityAccountsTest, ServiceIdentity) {
@@ -160,14 +157,14 @@ TEST_F(EntityAccountsTest, InsertAnswersAtOnceAndRepliesOnlyWhenPosted) {
     const Json::Value answer = Insert(kOrder);
     ASSERT_TRUE(answer.isMember(L"5"));
     EXPECT_EQ(answer[L"65"], Json::Value(L"1"));
-    EXPECT_EQ(centre->Count(), 0u);
+    EXPECT_EQ(centre->Messages().size(), 0u);
     EXPECT_EQ(mgr->PendingReplies(), 2u);
 
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 2u);
-    for (const RecordedMessage& m : messages) {
+    for (const CentreCall& m : messages) {
         EXPECT_EQ(m.msgId, Interface::MSG_TRADE_RAW_DATA);
-        EXPECT_TRUE(m.posted);
+        EXPECT_EQ(m.kind, CentreCall::kPost);
         EXPECT_EQ(m.param[L"EAccountID"], Json::Value(L"A1"));
     }
     EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"6021"));
@@ -175,7 +172,7 @@ TEST_F(EntityAccountsTest, InsertAnswersAtOnceAndRepliesOnlyWhenPosted) {
     EXPECT_EQ(Head(messages[0])[L"5"], answer[L"5"]);
     EXPECT_EQ(Head(messages[1])[L"3"], Json::Value(L"56005"));
     EXPECT_FALSE(Head(messages[1]).isMember(L"5"));
-    for (const RecordedMessage& m : messages) {
+    for (const CentreCall& m : messages) {
         const Json::Value& order = Body(m);
         EXPECT_EQ(order[L"65"], Json::Value(L"1"));
         EXPECT_EQ(order[L"156"], Json::Value(L"1"));
@@ -205,7 +202,7 @@ TEST_F(EntityAccountsTest, RefusedInsertsReplyWithANegativeCodeAndMakeNoOrder) {
         account->DoTradeAction(answer, Json::Value(6021), c.request, Json::Value());
         EXPECT_TRUE(answer.isMember(L"5")) << c.name;
         EXPECT_FALSE(answer.isMember(L"65")) << c.name;
-        const std::vector<RecordedMessage> messages = Flush();
+        const std::vector<CentreCall> messages = Flush();
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"-1")) << c.name;
         EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"6021")) << c.name;
@@ -241,7 +238,7 @@ TEST_F(EntityAccountsTest, CancelThroughEitherOperation) {
     }
     EXPECT_NE(first[L"5"], second[L"5"]);
 
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 4u);
     const wchar_t* expectedFun[] = {L"6022", L"56005", L"6022", L"56005"};
     for (unsigned i = 0; i < 4; ++i) {
@@ -264,7 +261,7 @@ TEST_F(EntityAccountsTest, CancelsThatCannotBeDoneAreRefusedInTheReply) {
     for (const wchar_t* orderNo : {L"1", L"99", L""}) {
         const Json::Value answer = Cancel(orderNo);
         EXPECT_FALSE(answer.isMember(L"65")) << orderNo;
-        const std::vector<RecordedMessage> messages = Flush();
+        const std::vector<CentreCall> messages = Flush();
         ASSERT_EQ(messages.size(), 1u) << orderNo;
         EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"6022"));
         EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"-1"));
@@ -276,7 +273,7 @@ TEST_F(EntityAccountsTest, FillsMoveTheOrderThroughItsStatesAndPushTradeThenOrde
     Insert(kOrder);
     Flush();
     ASSERT_TRUE(account->FillOrder(L"1", 2, L"68010"));
-    std::vector<RecordedMessage> messages = Flush();
+    std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"56006"));
     EXPECT_EQ(Body(messages[0])[L"130"], Json::Value(L"2"));
@@ -316,7 +313,7 @@ TEST_F(EntityAccountsTest, CancelOfAPartlyFilledOrderLeavesStatusFive) {
     account->FillOrder(L"1", 1, L"");
     Flush();
     Cancel(L"1");
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(Body(messages[1])[L"156"], Json::Value(L"5"));
 }
@@ -545,7 +542,7 @@ TEST_F(EntityAccountsTest, MessagesOfAllAccountsKeepTheOrderTheyAroseIn) {
     Trade(other, 6021, kOrder);
     Cancel(L"1");
     Trade(other, 6022, J(LR"({"65":"1"})"));
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 8u);
     const wchar_t* accounts[] = {L"A1", L"A1", L"B1", L"B1", L"A1", L"A1", L"B1", L"B1"};
     const wchar_t* functions[] = {L"6021", L"56005", L"6021", L"56005", L"6022", L"56005", L"6022", L"56005"};
@@ -561,25 +558,10 @@ TEST_F(EntityAccountsTest, MessagesOfAllAccountsKeepTheOrderTheyAroseIn) {
         EXPECT_NE(keys[i - 1], keys[i]);
 }
 
-// A centre that delivers inside PostMsg, as a centre may: a handler that trades while it receives gets its
+// The centre delivers inside PostMsg, as a centre may: a handler that trades while it receives gets its
 // messages after those already waiting, and the flush it starts from inside does not reorder them.
-class DeliveringCentre final : public Interface::MsgCenterI {
-public:
-    std::function<void(const Json::Value&)> onPost;
-    std::vector<Json::Value> delivered;
-
-    void Subscribe(Handle<Interface::MsgHandlerI>, int) override {}
-    void Unsubscribe(Handle<Interface::MsgHandlerI>, int) override {}
-    void SendMsg(int, const Json::Value&, Interface::MsgHandlerI*) override {}
-    void PostMsg(int, const Json::Value& param, Interface::MsgHandlerI*) override {
-        delivered.push_back(param);
-        if (onPost)
-            onPost(param);
-    }
-};
-
 TEST(EntityAccountsDelivery, AHandlerThatTradesAndFlushesKeepsTheOrder) {
-    Handle<DeliveringCentre> centre(new DeliveringCentre);
+    Handle<NormalCentre> centre(new NormalCentre);
     Handle<EntityAccountMgr> mgr(new EntityAccountMgr(centre));
     Handle<EntityAccount> account = mgr->CreateAccount(ParseJsonText(LR"({"EAccountID":"A1"})"), 1);
     Json::Value answer;
@@ -587,21 +569,21 @@ TEST(EntityAccountsDelivery, AHandlerThatTradesAndFlushesKeepsTheOrder) {
     account->DoTradeAction(answer, Json::Value(6021), Request(kOrder), Json::Value());
 
     bool cancelled = false;
-    centre->onPost = [&](const Json::Value& param) {
+    centre->OnCall([&](const CentreCall& call) {
         // On the first order's push, cancel it and flush from inside the delivery.
-        const Json::Value& head = param[L"RawContent"][0u];
+        const Json::Value& head = call.param[L"RawContent"][0u];
         if (!cancelled && head[L"3"] == Json::Value(L"56005")) {
             cancelled = true;
             Json::Value a;
             account->CancelOrder(a, Request(ParseJsonText(LR"({"65":"1"})")), Json::Value());
             mgr->PostPendingReplies();
         }
-    };
+    });
     EXPECT_EQ(mgr->PostPendingReplies(), 2u);  // the outer flush posted the first order's two
     std::vector<std::wstring> seen;
-    for (const Json::Value& p : centre->delivered) {
-        const Json::Value& head = p[L"RawContent"][0u];
-        seen.push_back(head[L"3"].asString() + L"/" + p[L"RawContent"][1u][L"65"].asString());
+    for (const CentreCall& post : centre->Posts()) {
+        const Json::Value& head = post.param[L"RawContent"][0u];
+        seen.push_back(head[L"3"].asString() + L"/" + post.param[L"RawContent"][1u][L"65"].asString());
     }
     const std::vector<std::wstring> expected = {L"6021/1",  L"56005/1", L"6021/2",
                                                 L"56005/2", L"6022/1",  L"56005/1"};

@@ -9,19 +9,18 @@
 #include "Olvex/Interface/ServiceIds.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/FileText.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
-using testing::TempFolder;
 using Utility::Handle;
+using Utility::testing::TempFolder;
 
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 const wchar_t kDocument[] =
     LR"({
@@ -44,14 +43,14 @@ const wchar_t kDocument[] =
 class QXTConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ReplaceWholeFile(folder.Narrow("QXTConfig.json"), Utility::WideToUtf8(kDocument)));
+        ASSERT_TRUE(ReplaceWholeFile(folder.File("QXTConfig.json"), Utility::WideToUtf8(kDocument)));
         config = Handle<QXTConfigService>(new QXTConfigService(folder.WidePath()));
         ASSERT_FALSE(config->LoadFailed());
     }
 
     Json::Value FileDocument() {
         std::string bytes;
-        EXPECT_EQ(ReadWholeFile(folder.Narrow("QXTConfig.json"), bytes), FileRead::kOk);
+        EXPECT_EQ(ReadWholeFile(folder.File("QXTConfig.json"), bytes), FileRead::kOk);
         return ParseJsonText(Utility::Utf8ToWide(bytes));
     }
 
@@ -207,35 +206,35 @@ TEST_F(QXTConfigTest, DerivedParameters) {
 
 TEST(QXTConfigFiles, AMissingFileStartsEmptyAndIsCreatedByAWrite) {
     TempFolder folder;
-    Handle<QXTConfigService> config(new QXTConfigService(folder.Wide("sub")));
+    Handle<QXTConfigService> config(new QXTConfigService(folder.WideFile("sub")));
     EXPECT_FALSE(config->LoadFailed());
     EXPECT_EQ(config->GetSuspendOrderMode(), L'\0');
     int out = 4;
     EXPECT_FALSE(config->ReadGlobalInt(L"x", out, 1));
     config->WriteBool(L"T", L"K", true);
     std::string bytes;
-    EXPECT_EQ(ReadWholeFile(folder.Narrow("sub/QXTConfig.json"), bytes), FileRead::kOk);
+    EXPECT_EQ(ReadWholeFile(folder.File("sub/QXTConfig.json"), bytes), FileRead::kOk);
     EXPECT_EQ(ParseJsonText(Utility::Utf8ToWide(bytes)), ParseJsonText(LR"({"Tables":{"T":{"K":true}}})"));
 }
 
 TEST(QXTConfigFiles, AFileThatCannotBeReadIsNeverOverwritten) {
     for (const char* content : {"{ not json", "[1, 2]", "\"text\""}) {
         TempFolder folder;
-        ASSERT_TRUE(ReplaceWholeFile(folder.Narrow("QXTConfig.json"), content));
+        ASSERT_TRUE(ReplaceWholeFile(folder.File("QXTConfig.json"), content));
         Handle<QXTConfigService> config(new QXTConfigService(folder.WidePath()));
         EXPECT_TRUE(config->LoadFailed()) << content;
         config->WriteBool(L"T", L"K", true);
         bool flag = false;
         EXPECT_TRUE(config->ReadBool(L"T", L"K", flag, 1));  // kept in memory
         std::string bytes;
-        ASSERT_EQ(ReadWholeFile(folder.Narrow("QXTConfig.json"), bytes), FileRead::kOk);
+        ASSERT_EQ(ReadWholeFile(folder.File("QXTConfig.json"), bytes), FileRead::kOk);
         EXPECT_EQ(bytes, content);
     }
 }
 
 TEST(QXTConfigFiles, AByteOrderMarkIsSkipped) {
     TempFolder folder;
-    ASSERT_TRUE(ReplaceWholeFile(folder.Narrow("QXTConfig.json"), "\xEF\xBB\xBF{\"Global\":{\"a\":1}}"));
+    ASSERT_TRUE(ReplaceWholeFile(folder.File("QXTConfig.json"), "\xEF\xBB\xBF{\"Global\":{\"a\":1}}"));
     Handle<QXTConfigService> config(new QXTConfigService(folder.WidePath()));
     int a = 0;
     EXPECT_TRUE(config->ReadGlobalInt(L"a", a, 1));

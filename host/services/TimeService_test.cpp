@@ -12,18 +12,18 @@
 #include "Olvex/Interface/MessageIds.h"
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/kernel/testing/RecordingCentre.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/RecordingMsgCenter.h"
 
 namespace Olvex::Host {
 namespace {
 
-using testing::RecordingMsgCenter;
+using Kernel::testing::CentreCall;
+using Kernel::testing::NormalCentre;
 using Utility::Handle;
 
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 class TimeServiceTest : public ::testing::Test {
 protected:
@@ -44,10 +44,10 @@ protected:
         std::vector<Json::Value> ids;
         for (const auto& m : centre->Messages()) {
             EXPECT_EQ(m.msgId, Interface::MSG_TIMER_FIRED);
-            EXPECT_TRUE(m.posted);
+            EXPECT_EQ(m.kind, CentreCall::kPost);
             ids.push_back(m.param);
         }
-        centre->Clear();
+        centre->ClearCalls();
         return ids;
     }
     std::vector<Json::Value> AdvanceAndTick(std::int64_t seconds) {
@@ -57,7 +57,7 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Handle<RecordingMsgCenter> centre{new RecordingMsgCenter};
+    Handle<NormalCentre> centre{new NormalCentre};
     Handle<TimeService> timers{new TimeService(centre, clock)};
 };
 

@@ -6,6 +6,7 @@
 
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
 #include "host/services/testing/JsonPrint.h"
 
 namespace Olvex::Host {
@@ -14,9 +15,7 @@ namespace {
 using Interface::VirtualAccountI;
 using Utility::Handle;
 
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 class VirtualAccountsTest : public ::testing::Test {
 protected:
