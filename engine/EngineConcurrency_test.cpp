@@ -65,10 +65,16 @@ TEST(EngineConcurrencyTest, AccountChangeIsAnnouncedAfterTheLoginLockIsReleased)
             reader.join();
         };
     };
+    auto insideOperation40 = [](std::function<void()> hook) {
+        return [hook](const AccountCall& call) {
+            if (call.operation == "Operation40")
+                hook();
+        };
+    };
     engine->onOperation = readFromAnotherThread("observers");
-    platform.centre->OnPost(readFromAnotherThread("post"));
-    a->OnOperation40(readFromAnotherThread("account"));
-    b->OnOperation40(readFromAnotherThread("account"));
+    platform.OnPost(readFromAnotherThread("post"));
+    a->OnCall(insideOperation40(readFromAnotherThread("account")));
+    b->OnCall(insideOperation40(readFromAnotherThread("account")));
 
     const Json::Value recordA = J(L"{\"EAccountID\": {\"ID\": \"A\"}}");
     const Json::Value recordB = J(L"{\"EAccountID\": {\"ID\": \"B\"}}");
@@ -76,7 +82,7 @@ TEST(EngineConcurrencyTest, AccountChangeIsAnnouncedAfterTheLoginLockIsReleased)
     engine->AddLoginRecord(1, recordA);
     engine->AddLoginRecord(1, recordB);
     EXPECT_EQ(engine->RemoveLoginRecord(1, recordA), recordB);
-    platform.centre->OnPost(nullptr);
+    platform.OnPost(nullptr);
 
     const std::vector<std::pair<std::string, Json::Value>> expected = {
         {"post", recordA},      {"account", recordA},                        // SetCurrentAccount from none

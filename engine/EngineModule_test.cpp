@@ -15,11 +15,11 @@
 #include "OlvexUtility/Handle"
 #include "engine/CreateComponent.h"
 #include "framework/json/Json.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/Host.h"
 #include "host/services/DatabaseService.h"
 #include "host/services/EntityAccounts.h"
 #include "host/services/LogService.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex {
 namespace {
@@ -51,7 +51,8 @@ protected:
         accounts = Handle<Host::EntityAccountMgr>(
             new Host::EntityAccountMgr(Handle<Interface::MsgCenterI>(&host.NormalCentre())));
         log = Handle<Host::LogService>(new Host::LogService);
-        database = Handle<Host::DatabaseService>(new Host::DatabaseService(folder.Wide("QXTrade.sqlite")));
+        database =
+            Handle<Host::DatabaseService>(new Host::DatabaseService(folder.WideFile("QXTrade.sqlite")));
         for (Handle<Interface::ServiceInterfaceI> service :
              {Handle<Interface::ServiceInterfaceI>(accounts), Handle<Interface::ServiceInterfaceI>(log),
               Handle<Interface::ServiceInterfaceI>(database)})
@@ -71,7 +72,7 @@ protected:
         return Handle<Interface::QXTEngineI>(service);
     }
 
-    Host::testing::TempFolder folder;
+    Utility::testing::TempFolder folder;
     Host::Host host;
     void* module = nullptr;
     Handle<Host::EntityAccountMgr> accounts;

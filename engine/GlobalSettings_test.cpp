@@ -107,8 +107,8 @@ TEST(GlobalSettingsNoDatabaseTest, ReadsGiveTheirInitialValuesAndWritesAreDroppe
 }
 
 TEST(GlobalSettingsPersistenceTest, ValuesOutliveTheDatabaseService) {
-    Host::testing::TempFolder folder;
-    const std::wstring file = folder.Wide("global.sqlite");
+    Utility::testing::TempFolder folder;
+    const std::wstring file = folder.WideFile("global.sqlite");
     {
         EngineTestPlatform platform;
         platform.Remove(platform.database);

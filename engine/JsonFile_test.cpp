@@ -10,28 +10,27 @@
 #include "OlvexUtility/StringUtil.h"
 #include "engine/JsonFile.h"
 #include "framework/json/Json.h"
-#include "host/services/testing/TempFolder.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 
 namespace {
 
-using Olvex::Host::testing::TempFolder;
+using Olvex::Utility::testing::TempFolder;
 namespace Utility = Olvex::Utility;
 
-Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 class JsonFileTest : public ::testing::Test {
 protected:
-    JsonFileTest() : path(folder.Wide("account.json")) {}
+    JsonFileTest() : path(folder.WideFile("account.json")) {}
 
     // Puts a document on the disk behind the file cache's back.
     void WriteRaw(const std::string& text) {
-        std::ofstream out(folder.Narrow("account.json"), std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder.File("account.json"), std::ios::binary | std::ios::trunc);
         out << text;
     }
     std::string RawText() const {
-        std::ifstream in(folder.Narrow("account.json"), std::ios::binary);
+        std::ifstream in(folder.File("account.json"), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // The document now on the disk; null when there is no file.
@@ -318,16 +317,16 @@ TEST_F(JsonFileTest, OpeningAnotherPathKeepsCacheAndDeferredEntries) {
     EXPECT_EQ(Read(L"D", L"s"), L"first");
     file.SetString(L"D", L"later", L"x", CFG_WRITE_ON_SAVE);
 
-    const std::wstring second = folder.Wide("second.json");
+    const std::wstring second = folder.WideFile("second.json");
     {
-        std::ofstream out(folder.Narrow("second.json"), std::ios::binary);
+        std::ofstream out(folder.File("second.json"), std::ios::binary);
         out << R"({"D": {"s": "second", "t": "two"}})";
     }
     file.SetPath(second.c_str());
     EXPECT_EQ(Read(L"D", L"s"), L"first");
     EXPECT_EQ(Read(L"D", L"t"), L"two");
     file.Save();
-    std::ifstream in(folder.Narrow("second.json"), std::ios::binary);
+    std::ifstream in(folder.File("second.json"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(J(Utility::Utf8ToWide(text)), J(LR"({"D": {"later": "x", "s": "second", "t": "two"}})"));
 }
@@ -347,9 +346,9 @@ TEST_F(JsonFileTest, FileWithoutPathKeepsChangesInMemory) {
 // ---- The private-profile form -------------------------------------------------------------------------
 
 TEST_F(JsonFileTest, IniFormReadsWritesAndDefers) {
-    const std::wstring iniPath = folder.Wide("plain.ini");
+    const std::wstring iniPath = folder.WideFile("plain.ini");
     {
-        std::ofstream out(folder.Narrow("plain.ini"), std::ios::binary);
+        std::ofstream out(folder.File("plain.ini"), std::ios::binary);
         out << "; note\r\n[Main]\r\nName = value one\r\nCount=12\r\n\r\n[Other]\r\nName=other\r\n";
     }
     CIniFile ini;

@@ -16,7 +16,7 @@ class LoggedAccountsTest : public ::testing::Test {
 protected:
     LoggedAccountsTest() : engine(new ProbeEngine) {}
 
-    std::vector<PostedMessage> AccountChanges() {
+    std::vector<CentreCall> AccountChanges() {
         return platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
     }
 
@@ -112,7 +112,7 @@ TEST_P(LoginRecordRemovalTest, ChoosesTheNextAccount) {
     for (const auto& [type, id] : c.records)
         engine->AddLoginRecord(type, J(id));
     engine->SetCurrentAccount(J(L"\"Before\""));
-    platform.centre->ClearPosts();
+    platform.centre->ClearCalls();
 
     EXPECT_EQ(engine->RemoveLoginRecord(c.removeType, J(c.removeId)), J(c.result));
     EXPECT_EQ(engine->GetCurrentAccount(), J(c.current));
@@ -120,7 +120,7 @@ TEST_P(LoginRecordRemovalTest, ChoosesTheNextAccount) {
     for (const std::wstring& id : c.remaining)
         remaining.insert(J(id));
     EXPECT_EQ(engine->GetLoggedAccountIds(), remaining);
-    std::vector<PostedMessage> posts = platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
+    std::vector<CentreCall> posts = platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
     ASSERT_EQ(posts.size(), c.announced ? 1u : 0u);
     if (c.announced) {
         EXPECT_EQ(posts[0].param, J(c.current));

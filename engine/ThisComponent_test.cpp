@@ -162,12 +162,11 @@ TEST(ComponentMessageTest, ReloadNoticeCarriesExactlyTheAccountValue) {
     for (const Json::Value& account : accounts) {
         EngineTestPlatform platform;
         platform.component->NotifyContractsReloaded(0, account);
-        std::vector<PostedMessage> posts =
-            platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
+        std::vector<CentreCall> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].param.type(), account.type());
         EXPECT_EQ(posts[0].param.toFastString(), account.toFastString());
-        EXPECT_EQ(posts[0].sender, dynamic_cast<const void*>(platform.component.get()));
+        EXPECT_EQ(posts[0].who, dynamic_cast<const void*>(platform.component.get()));
     }
 }
 
@@ -178,7 +177,7 @@ TEST(ComponentMessageTest, ReloadRequestReloadsThroughTheContractServiceAndAnnou
     const Json::Value account = J(L"{\"EAccountID\": \"A1\"}");
     platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD, account, nullptr);
     platform.Flush();
-    std::vector<PostedMessage> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
+    std::vector<CentreCall> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].param, account);
 }
