@@ -83,8 +83,10 @@ TEST_F(QXTCfgTest, UnknownAccountOrFileTypeChangesNothing) {
         int fileType;
         const wchar_t* account;
     };
-    const std::vector<Case> cases = {{3, L"never"}, {1, L"A"},  {8, L"A"},
-                                     {0, L"A"},     {-5, L"A"}, {2, nullptr}};
+    const std::vector<Case> cases = {
+        {.fileType = 3, .account = L"never"}, {.fileType = 1, .account = L"A"},
+        {.fileType = 8, .account = L"A"},     {.fileType = 0, .account = L"A"},
+        {.fileType = -5, .account = L"A"},    {.fileType = 2, .account = nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileType);
         EXPECT_EQ(store.GetInt(L"D", L"k", 77, c.fileType, c.account), 77);

@@ -73,13 +73,14 @@ TEST_F(CreateDirectoriesTest, MakesWhatIsMissing) {
         std::string made;   // the deepest folder that must exist afterwards
     };
     const std::vector<Case> cases = {
-        {"one level", L"/a", "/a"},
-        {"nested new", L"/b/c/d", "/b/c/d"},
-        {"trailing separator", L"/e/f/", "/e/f"},
-        {"backslashes", L"\\g\\h", "/g/h"},
-        {"mixed and doubled separators", L"/i\\j//k", "/i/j/k"},
-        {"non-ASCII names", std::wstring(L"/") + static_cast<wchar_t>(0x6570) + static_cast<wchar_t>(0x636E),
-         "/\xE6\x95\xB0\xE6\x8D\xAE"},
+        {.name = "one level", .path = L"/a", .made = "/a"},
+        {.name = "nested new", .path = L"/b/c/d", .made = "/b/c/d"},
+        {.name = "trailing separator", .path = L"/e/f/", .made = "/e/f"},
+        {.name = "backslashes", .path = L"\\g\\h", .made = "/g/h"},
+        {.name = "mixed and doubled separators", .path = L"/i\\j//k", .made = "/i/j/k"},
+        {.name = "non-ASCII names",
+         .path = std::wstring(L"/") + static_cast<wchar_t>(0x6570) + static_cast<wchar_t>(0x636E),
+         .made = "/\xE6\x95\xB0\xE6\x8D\xAE"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(CreateDirectories(Base() + c.path)) << c.name;

@@ -74,13 +74,13 @@ TEST_F(EntityAccountsTest, CreateAccountNeedsAnObjectWithANewNonNullId) {
         const wchar_t* info;
         bool made;
     } cases[] = {
-        {LR"({"EAccountID":"A2"})", true},
-        {LR"({"EAccountID":{"Id":"A3","67":"6"}})", true},
-        {LR"({"EAccountID":"A1"})", false},  // taken by the fixture's account
-        {LR"({"EAccountID":null})", false},
-        {LR"({"67":"8"})", false},
-        {LR"(["A4"])", false},
-        {LR"("A5")", false},
+        {.info = LR"({"EAccountID":"A2"})", .made = true},
+        {.info = LR"({"EAccountID":{"Id":"A3","67":"6"}})", .made = true},
+        {.info = LR"({"EAccountID":"A1"})", .made = false},  // taken by the fixture's account
+        {.info = LR"({"EAccountID":null})", .made = false},
+        {.info = LR"({"67":"8"})", .made = false},
+        {.info = LR"(["A4"])", .made = false},
+        {.info = LR"("A5")", .made = false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(static_cast<bool>(mgr->CreateAccount(J(c.info), 1)), c.made) << c.info;
@@ -126,10 +126,10 @@ TEST_F(EntityAccountsTest, FindAccountBySeatOrSeatNumber) {
         const wchar_t* seat;
         EntityAccount* expected;
     } cases[] = {
-        {L"8", L"X", L"S1", account.get()},
-        {L"0", L"Y", L"S2", second.get()},
-        {L"8", L"X", L"S2", nullptr},
-        {L"0", L"X", L"S1", nullptr},
+        {.category = L"8", .field249 = L"X", .seat = L"S1", .expected = account.get()},
+        {.category = L"0", .field249 = L"Y", .seat = L"S2", .expected = second.get()},
+        {.category = L"8", .field249 = L"X", .seat = L"S2", .expected = nullptr},
+        {.category = L"0", .field249 = L"X", .seat = L"S1", .expected = nullptr},
     };
     for (const Case& c : cases) {
         Handle<EntityAccountI> found;
@@ -188,14 +188,24 @@ TEST_F(EntityAccountsTest, RefusedInsertsReplyWithANegativeCodeAndMakeNoOrder) {
         Json::Value request;
         bool bodyHasParams;
     } cases[] = {
-        {L"no contract", Request(J(LR"({"54":"SHFE","112":"0","130":"1"})")), true},
-        {L"empty code", Request(J(LR"({"54":"SHFE","63":"","112":"0","130":"1"})")), true},
-        {L"bad direction", Request(J(LR"({"54":"SHFE","63":"cu2405","112":"2","130":"1"})")), true},
-        {L"zero volume", Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1","130":"0"})")), true},
-        {L"no volume", Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1"})")), true},
-        {L"params not an object", Request(Json::Value(L"x")), false},
-        {L"request not an array", kOrder, false},
-        {L"request of one element", J(LR"([null])"), false},
+        {.name = L"no contract",
+         .request = Request(J(LR"({"54":"SHFE","112":"0","130":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"empty code",
+         .request = Request(J(LR"({"54":"SHFE","63":"","112":"0","130":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"bad direction",
+         .request = Request(J(LR"({"54":"SHFE","63":"cu2405","112":"2","130":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"zero volume",
+         .request = Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1","130":"0"})")),
+         .bodyHasParams = true},
+        {.name = L"no volume",
+         .request = Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"params not an object", .request = Request(Json::Value(L"x")), .bodyHasParams = false},
+        {.name = L"request not an array", .request = kOrder, .bodyHasParams = false},
+        {.name = L"request of one element", .request = J(LR"([null])"), .bodyHasParams = false},
     };
     for (const Case& c : cases) {
         Json::Value answer;
@@ -299,7 +309,11 @@ TEST_F(EntityAccountsTest, FillsThatCannotBeDoneChangeNothing) {
     struct Case {
         const wchar_t* orderNo;
         int volume;
-    } cases[] = {{L"1", 0}, {L"1", -1}, {L"1", 6}, {L"2", 1}, {L"7", 1}};
+    } cases[] = {{.orderNo = L"1", .volume = 0},
+                 {.orderNo = L"1", .volume = -1},
+                 {.orderNo = L"1", .volume = 6},
+                 {.orderNo = L"2", .volume = 1},
+                 {.orderNo = L"7", .volume = 1}};
     for (const Case& c : cases) {
         EXPECT_FALSE(account->FillOrder(c.orderNo, c.volume, L"1")) << c.orderNo << " " << c.volume;
     }
@@ -337,10 +351,10 @@ TEST_F(EntityAccountsTest, ClosingFillsTakeFromTheOppositeDirection) {
         int earlierLeft;  // -1: gone
         int todayLeft;
     } cases[] = {
-        {L"1", 2, 2, 3},   // earlier first
-        {L"1", 6, -1, 1},  // then today's
-        {L"2", 2, 4, 1},   // today's only
-        {L"2", 5, 4, -1},  // today's only, as far as held
+        {.offset = L"1", .volume = 2, .earlierLeft = 2, .todayLeft = 3},   // earlier first
+        {.offset = L"1", .volume = 6, .earlierLeft = -1, .todayLeft = 1},  // then today's
+        {.offset = L"2", .volume = 2, .earlierLeft = 4, .todayLeft = 1},   // today's only
+        {.offset = L"2", .volume = 5, .earlierLeft = 4, .todayLeft = -1},  // today's only, as far as held
     };
     for (const Case& c : cases) {
         Handle<EntityAccount> acct = mgr->CreateAccount(
@@ -379,14 +393,14 @@ TEST_F(EntityAccountsTest, QueryPositionsMatchesEveryNonNullFilterMember) {
         const wchar_t* filter;
         unsigned count;
     } cases[] = {
-        {LR"(null)", 3},
-        {LR"({})", 3},
-        {LR"({"54":"SHFE","63":"cu2405","112":"1"})", 2},
-        {LR"({"54":"SHFE","63":"cu2405","112":"1","119":"2"})", 1},
-        {LR"({"54":"SHFE","63":"cu2405","112":"1","119":null})", 2},
-        {LR"({"54":"DCE","119":"1"})", 0},
-        {LR"({"137":4})", 3},
-        {LR"({"112":"0"})", 0},
+        {.filter = LR"(null)", .count = 3},
+        {.filter = LR"({})", .count = 3},
+        {.filter = LR"({"54":"SHFE","63":"cu2405","112":"1"})", .count = 2},
+        {.filter = LR"({"54":"SHFE","63":"cu2405","112":"1","119":"2"})", .count = 1},
+        {.filter = LR"({"54":"SHFE","63":"cu2405","112":"1","119":null})", .count = 2},
+        {.filter = LR"({"54":"DCE","119":"1"})", .count = 0},
+        {.filter = LR"({"137":4})", .count = 3},
+        {.filter = LR"({"112":"0"})", .count = 0},
     };
     for (const Case& c : cases) {
         Json::Value positions;
@@ -406,12 +420,16 @@ TEST_F(EntityAccountsTest, QueryOrdersByContractAndCancellable) {
         const wchar_t* filter;
         std::vector<std::wstring> orderNos;
     } cases[] = {
-        {LR"(null)", LR"(null)", {L"1", L"2", L"3"}},
-        {LR"(null)", LR"({"CanBeCancelled":true})", {L"1", L"2"}},
-        {LR"({"54":"SHFE","63":"cu2405"})", LR"(null)", {L"1", L"3"}},
-        {LR"({"54":"SHFE","63":"cu2405"})", LR"({"CanBeCancelled":true})", {L"1"}},
-        {LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})", LR"(null)", {L"2"}},
-        {LR"({"54":"SHFE","63":"ag2406"})", LR"(null)", {}},
+        {.contract = LR"(null)", .filter = LR"(null)", .orderNos = {L"1", L"2", L"3"}},
+        {.contract = LR"(null)", .filter = LR"({"CanBeCancelled":true})", .orderNos = {L"1", L"2"}},
+        {.contract = LR"({"54":"SHFE","63":"cu2405"})", .filter = LR"(null)", .orderNos = {L"1", L"3"}},
+        {.contract = LR"({"54":"SHFE","63":"cu2405"})",
+         .filter = LR"({"CanBeCancelled":true})",
+         .orderNos = {L"1"}},
+        {.contract = LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})",
+         .filter = LR"(null)",
+         .orderNos = {L"2"}},
+        {.contract = LR"({"54":"SHFE","63":"ag2406"})", .filter = LR"(null)", .orderNos = {}},
     };
     for (const Case& c : cases) {
         Json::Value orders;
@@ -433,20 +451,30 @@ TEST_F(EntityAccountsTest, ContractQueries) {
         const wchar_t* params;
         const wchar_t* answer;
     } cases[] = {
-        {LR"("ContractInfo")", LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
-         LR"({"54":"SHFE","63":"cu2405","64":"沪铜2405"})"},
-        {LR"("ContractInfo")", LR"({"Contract":{"54":"DCE","63":"m2405"}})", LR"({"54":"DCE","63":"m2405"})"},
-        {LR"("ContractInfo")", LR"({"STKPTR":{"MarketID":2001,"QXCode":"m2405"}})",
-         LR"({"54":"DCE","63":"m2405"})"},
-        {LR"("Margin")", LR"({"54":"DCE","63":"m2405","x":1})", LR"({"54":"DCE","63":"m2405"})"},
-        {LR"("STKPTR")", LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
-         LR"({"MarketID":2000,"QXCode":"cu2405","Market":-1,"Serial":-1})"},
-        {LR"("ContractInfo")", LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"ag2406"}})",
-         LR"(null)"},
-        {LR"("ContractInfo")", LR"({"STKPTR":{"MarketID":1,"QXCode":"m2405"}})", LR"(null)"},
-        {LR"("ContractInfo")", LR"({"STKPTR":"m2405"})", LR"(null)"},
-        {LR"("ContractInfo")", LR"({})", LR"(null)"},
-        {LR"("ContractInfo")", LR"("cu2405")", LR"(null)"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
+         .answer = LR"({"54":"SHFE","63":"cu2405","64":"沪铜2405"})"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"Contract":{"54":"DCE","63":"m2405"}})",
+         .answer = LR"({"54":"DCE","63":"m2405"})"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"STKPTR":{"MarketID":2001,"QXCode":"m2405"}})",
+         .answer = LR"({"54":"DCE","63":"m2405"})"},
+        {.request = LR"("Margin")",
+         .params = LR"({"54":"DCE","63":"m2405","x":1})",
+         .answer = LR"({"54":"DCE","63":"m2405"})"},
+        {.request = LR"("STKPTR")",
+         .params = LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
+         .answer = LR"({"MarketID":2000,"QXCode":"cu2405","Market":-1,"Serial":-1})"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"ag2406"}})",
+         .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"STKPTR":{"MarketID":1,"QXCode":"m2405"}})",
+         .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")", .params = LR"({"STKPTR":"m2405"})", .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")", .params = LR"({})", .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")", .params = LR"("cu2405")", .answer = LR"(null)"},
     };
     for (const Case& c : cases) {
         Json::Value answer;
@@ -479,11 +507,11 @@ TEST_F(EntityAccountsTest, RowsRecordsAndData) {
         const wchar_t* request;
         std::vector<std::wstring> holders;
     } cases[] = {
-        {LR"({"54":"SZSE"})", {L"B001"}},
-        {LR"({"52":"1"})", {L"A001"}},
-        {LR"({"EAccountID":"A1","67":"0"})", {L"A001", L"B001"}},
-        {LR"(null)", {L"A001", L"B001"}},
-        {LR"({"54":"CFFEX"})", {}},
+        {.request = LR"({"54":"SZSE"})", .holders = {L"B001"}},
+        {.request = LR"({"52":"1"})", .holders = {L"A001"}},
+        {.request = LR"({"EAccountID":"A1","67":"0"})", .holders = {L"A001", L"B001"}},
+        {.request = LR"(null)", .holders = {L"A001", L"B001"}},
+        {.request = LR"({"54":"CFFEX"})", .holders = {}},
     };
     for (const Case& c : cases) {
         Json::Value records;

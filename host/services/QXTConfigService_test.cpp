@@ -69,9 +69,12 @@ TEST_F(QXTConfigTest, ReadIntFindsIntegersOnly) {
         bool found;
         int value;
     } cases[] = {
-        {L"定时全撤有效期", true, 1},     {L"Whole", true, 3},
-        {L"Fraction", false, -5},         {L"Text", false, -5},
-        {L"定时全撤设置开关", false, -5}, {L"missing", false, -5},
+        {.key = L"定时全撤有效期", .found = true, .value = 1},
+        {.key = L"Whole", .found = true, .value = 3},
+        {.key = L"Fraction", .found = false, .value = -5},
+        {.key = L"Text", .found = false, .value = -5},
+        {.key = L"定时全撤设置开关", .found = false, .value = -5},
+        {.key = L"missing", .found = false, .value = -5},
     };
     for (const Case& c : cases) {
         int out = -5;
@@ -124,13 +127,13 @@ TEST_F(QXTConfigTest, HasItemByTableOrTableAndKey) {
         std::vector<std::wstring> path;
         bool has;
     } cases[] = {
-        {{L"期货交易常用参数设置", L"cu"}, true},
-        {{L"期货交易常用参数设置", L"CU"}, false},
-        {{L"期货交易常用参数设置"}, true},
-        {{L"no table"}, false},
-        {{L"no table", L"cu"}, false},
-        {{}, false},
-        {{L"期货交易常用参数设置", L"cu", L"x"}, false},
+        {.path = {L"期货交易常用参数设置", L"cu"}, .has = true},
+        {.path = {L"期货交易常用参数设置", L"CU"}, .has = false},
+        {.path = {L"期货交易常用参数设置"}, .has = true},
+        {.path = {L"no table"}, .has = false},
+        {.path = {L"no table", L"cu"}, .has = false},
+        {.path = {}, .has = false},
+        {.path = {L"期货交易常用参数设置", L"cu", L"x"}, .has = false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(config->HasItem(c.path), c.has) << c.path.size();
@@ -194,11 +197,11 @@ TEST_F(QXTConfigTest, DerivedParameters) {
         const wchar_t* contract;
         bool flagged;
     } cases[] = {
-        {LR"({"54":"DCE","63":"m2405"})", true},
-        {LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})", true},
-        {LR"({"54":"SHFE","63":"cu2405","64":"name"})", true},
-        {LR"({"54":"DCE","63":"m2409"})", false},
-        {LR"(null)", false},
+        {.contract = LR"({"54":"DCE","63":"m2405"})", .flagged = true},
+        {.contract = LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})", .flagged = true},
+        {.contract = LR"({"54":"SHFE","63":"cu2405","64":"name"})", .flagged = true},
+        {.contract = LR"({"54":"DCE","63":"m2409"})", .flagged = false},
+        {.contract = LR"(null)", .flagged = false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(config->Operation94(J(c.contract)), c.flagged) << c.contract;
