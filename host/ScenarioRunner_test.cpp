@@ -64,8 +64,8 @@ protected:
 
     Utility::testing::TempFolder folder;
     std::unique_ptr<Platform> platform;
-    Handle<FakeEngine> engine{new FakeEngine};
-    Handle<FakeContracts> contracts{new FakeContracts};
+    Handle<FakeEngine> engine = FakeEngine::Make();
+    Handle<FakeContracts> contracts = FakeContracts::Make();
     Handle<FakeComponent> component;
     std::vector<std::string> lines;
     std::string errors;
@@ -132,8 +132,8 @@ TEST_F(ScenarioRunnerTest, EachCallReachesItsOperationWithItsArgumentsAndPrintsI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
-        engine = Handle<FakeEngine>(new FakeEngine);
-        contracts = Handle<FakeContracts>(new FakeContracts);
+        engine = FakeEngine::Make();
+        contracts = FakeContracts::Make();
         component = Handle<FakeComponent>(
             new FakeComponent(Handle<ServiceRegistry>(&platform->Core().Registry()), engine, contracts));
         testing::CallRecorder& recorder = c.contract ? static_cast<testing::CallRecorder&>(*contracts)

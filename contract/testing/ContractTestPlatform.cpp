@@ -63,7 +63,7 @@ void CountingAccountMgr::GetAccount(Handle<Interface::EntityAccountI>& account,
         account = Handle<Interface::EntityAccountI>();
         return;
     }
-    Handle<Kernel::testing::RecordingAccount> recording(new Kernel::testing::RecordingAccount(inner));
+    Handle<Kernel::testing::RecordingAccount> recording = Kernel::testing::RecordingAccount::Make(inner);
     recording->KeepCalls(false);
     recording->OnCall([this](const Kernel::testing::AccountCall& call) {
         if (call.operation == "GetContracts") {

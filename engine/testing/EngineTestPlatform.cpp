@@ -84,7 +84,7 @@ Handle<RecordingAccount> RecordingAccountMgr::Add(const Json::Value& id, int log
     if (!info.isObject())
         info = Json::Value(Json::objectValue);
     info[L"EAccountID"] = id;
-    Handle<RecordingAccount> account(new RecordingAccount(info, loggerId));
+    Handle<RecordingAccount> account = RecordingAccount::Make(info, loggerId);
     std::lock_guard lock(mutex_);
     accounts_[id] = account;
     return account;

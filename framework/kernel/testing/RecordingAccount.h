@@ -27,10 +27,12 @@ struct AccountCall {
     std::vector<Json::Value> args;
 };
 
-class RecordingAccount final : public Interface::EntityAccountI {
+class RecordingAccount : public Interface::EntityAccountI {
 public:
-    RecordingAccount(Json::Value info, int loggerId);
-    explicit RecordingAccount(Utility::Handle<Interface::EntityAccountI> inner);
+    // Stand-alone, with the record `info` and the logger id.
+    static Utility::Handle<RecordingAccount> Make(Json::Value info, int loggerId);
+    // In front of `inner`.
+    static Utility::Handle<RecordingAccount> Make(Utility::Handle<Interface::EntityAccountI> inner);
 
     // Stand-alone: what `operation` answers from now on.
     void SetAnswer(const std::string& operation, const Json::Value& answer);
@@ -45,39 +47,20 @@ public:
     // Stand-alone: the account's record now.
     Json::Value Info() const;
 
-    void GetStatus(Json::Value& status, const Json::Value& option) override;
-    void GetInfo(Json::Value& info, const std::wstring& option) override;
-    void SetInfoValue(const std::wstring& key, const Json::Value& value) override;
-    void UpdateInfo(const Json::Value& members) override;
-    int GetLoggerId() override;
-    void QueryContract(Json::Value& answer, const Json::Value& request, const Json::Value& params,
-                       const Json::Value& option) override;
-    void GetContracts(Json::Value& contracts, const Json::Value& filter) override;
-    void QueryRows(Json::Value& rows, const Json::Value& request) override;
-    void QueryOrders(Json::Value& orders, const Json::Value& contract, const Json::Value& filter) override;
-    void QueryPositions(Json::Value& positions, const Json::Value& first, const Json::Value& second) override;
-    void QueryRecords(Json::Value& records, const Json::Value& request) override;
-    void DoTradeAction(Json::Value& answer, const Json::Value& funId, const Json::Value& request,
-                       const Json::Value& options) override;
-    void CancelOrder(Json::Value& answer, const Json::Value& request, const Json::Value& option) override;
-    void QueryData(Json::Value& answer, const Json::Value& first, const Json::Value& second,
-                   const Json::Value& option) override;
-    void Operation32(const Json::Value& value) override;
-    void ConditionOrderOp(std::wstring& answer, const std::wstring& label, const Json::Value& request,
-                          const std::wstring& idText, const Json::Value& extra, HWND parent,
-                          const std::wstring& operation) override;
-    void Operation40() override;
-    bool GetLookThroughInfo(Json::Value& record) override;
-    bool IsFlowControlled() override;
+protected:
+    RecordingAccount(Json::Value info, int loggerId, Utility::Handle<Interface::EntityAccountI> inner);
 
-private:
     // Records the call, runs the observer and returns the stand-alone answer.
     Json::Value Record(const std::string& operation, std::vector<Json::Value> args);
+    // The stand-alone answer that was set under `key`, if any.
+    bool FindAnswer(const std::string& key, Json::Value& answer) const;
 
     const Utility::Handle<Interface::EntityAccountI> inner_;
     mutable std::mutex mutex_;
     Json::Value info_;
     const int loggerId_ = 0;
+
+private:
     bool keepCalls_ = true;
     std::map<std::string, Json::Value> answers_;
     std::vector<AccountCall> calls_;
