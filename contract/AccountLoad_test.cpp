@@ -411,26 +411,15 @@ TEST_F(AccountLoadTest, ALoadThatReentersThroughThePumpAddsNoDuplicates) {
 }
 
 // The table cannot be read though it has rows: writing back would lose them.
-class UnreadableSettings final : public CountingConfig {
-public:
-    using CountingConfig::CountingConfig;
-
-    int writes = 0;
-
-    bool ReadSection(const std::wstring&, Json::Value&, int) override { return false; }
-    void WriteSection(const std::wstring& section, const Json::Value& table) override {
-        ++writes;
-        CountingConfig::WriteSection(section, table);
-    }
-};
-
 TEST_F(AccountLoadTest, ATableThatCannotBeReadIsNotWrittenBack) {
     platform.settings->WriteSection(kTable, J(LR"({"cu":{"变动量":7,"合约类别":"mine"}})"));
-    Handle<UnreadableSettings> unreadable{
-        new UnreadableSettings(Handle<Interface::QXTConfigI>(platform.settings.get()))};
+    Handle<CountingConfig> unreadable =
+        CountingConfig::Make(Handle<Interface::QXTConfigI>(platform.settings.get()));
+    unreadable->Fail(L"ReadSection");
     platform.Replace(Interface::kQXTConfigServiceId, unreadable.get());
     Load();
-    EXPECT_EQ(unreadable->writes, 0);
+    EXPECT_GT(unreadable->Calls(L"ReadSection"), 0u);
+    EXPECT_EQ(unreadable->Calls(L"WriteSection"), 0u);
     EXPECT_EQ(Settings(), J(LR"({"cu":{"变动量":7,"合约类别":"mine"}})"));
     EXPECT_EQ(service.GetProductTable(record), kProducts);
 

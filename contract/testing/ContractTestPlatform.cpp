@@ -81,98 +81,129 @@ void CountingAccountMgr::FindAccount(Handle<Interface::EntityAccountI>& account,
     inner_->FindAccount(account, category, field249, seat);
 }
 
+namespace {
+
+// Each operation is counted, then asked of the host's service unless it is to fail.
+class Config final : public CountingConfig {
+public:
+    explicit Config(Handle<Interface::QXTConfigI> inner) : CountingConfig(std::move(inner)) {}
+
+    bool HasItem(const std::vector<std::wstring>& path) override {
+        if (Count(L"HasItem"))
+            return false;
+        return inner_->HasItem(path);
+    }
+    void WriteBool(const std::wstring& section, const std::wstring& key, const bool& value) override {
+        Count(L"WriteBool");
+        inner_->WriteBool(section, key, value);
+    }
+    void WriteSection(const std::wstring& section, const Json::Value& table) override {
+        Count(L"WriteSection");
+        inner_->WriteSection(section, table);
+    }
+    bool ReadInt(const std::wstring& section, const std::wstring& key, int& out, int mode) override {
+        if (Count(L"ReadInt"))
+            return false;
+        return inner_->ReadInt(section, key, out, mode);
+    }
+    bool ReadGlobalInt(const std::wstring& key, int& out, int mode) override {
+        if (Count(L"ReadGlobalInt"))
+            return false;
+        return inner_->ReadGlobalInt(key, out, mode);
+    }
+    bool ReadBool(const std::wstring& section, const std::wstring& key, bool& out, int mode) override {
+        if (Count(L"ReadBool"))
+            return false;
+        return inner_->ReadBool(section, key, out, mode);
+    }
+    bool ReadSection(const std::wstring& section, Json::Value& out, int mode) override {
+        if (Count(L"ReadSection"))
+            return false;
+        return inner_->ReadSection(section, out, mode);
+    }
+    bool ReadString(const std::wstring& section, const std::wstring& key, std::wstring& out,
+                    int mode) override {
+        if (Count(L"ReadString"))
+            return false;
+        return inner_->ReadString(section, key, out, mode);
+    }
+    bool ReadGlobalString(const std::wstring& key, std::wstring& out, int mode) override {
+        if (Count(L"ReadGlobalString"))
+            return false;
+        return inner_->ReadGlobalString(key, out, mode);
+    }
+    void GetOrderSectionName(std::wstring& out, const std::wstring& category) override {
+        Count(L"GetOrderSectionName");
+        inner_->GetOrderSectionName(out, category);
+    }
+    bool IsSelfTradePreventionOn(const std::wstring& category) override {
+        if (Count(L"IsSelfTradePreventionOn"))
+            return false;
+        return inner_->IsSelfTradePreventionOn(category);
+    }
+    bool GetPositionStopParams(const Json::Value& account, const std::wstring& category, Json::Value& out,
+                               const Json::Value& order, const std::wstring& direction) override {
+        if (Count(L"GetPositionStopParams"))
+            return false;
+        return inner_->GetPositionStopParams(account, category, out, order, direction);
+    }
+    bool GetReorderParams(Json::Value& out, const std::wstring& category) override {
+        if (Count(L"GetReorderParams"))
+            return false;
+        return inner_->GetReorderParams(out, category);
+    }
+    bool GetAutoCancelParams(Json::Value& out, const std::wstring& category) override {
+        if (Count(L"GetAutoCancelParams"))
+            return false;
+        return inner_->GetAutoCancelParams(out, category);
+    }
+    wchar_t GetSuspendOrderMode() override {
+        Count(L"GetSuspendOrderMode");
+        return inner_->GetSuspendOrderMode();
+    }
+    bool Operation94(const Json::Value& contract) override {
+        if (Count(L"Operation94"))
+            return false;
+        return inner_->Operation94(contract);
+    }
+};
+
+}  // namespace
+
+Handle<CountingConfig> CountingConfig::Make(Handle<Interface::QXTConfigI> inner) {
+    return Handle<CountingConfig>(new Config(std::move(inner)));
+}
+
 CountingConfig::CountingConfig(Handle<Interface::QXTConfigI> inner)
     : Host::HostService(Interface::kQXTConfigServiceId), inner_(std::move(inner)) {}
 
 std::uint64_t CountingConfig::Calls() const {
-    return calls_.load();
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+std::uint64_t CountingConfig::Calls(const std::wstring& operation) const {
+    std::lock_guard lock(mutex_);
+    auto found = callsOf_.find(operation);
+    return found == callsOf_.end() ? 0 : found->second;
 }
 
 void CountingConfig::ResetCalls() {
+    std::lock_guard lock(mutex_);
     calls_ = 0;
+    callsOf_.clear();
 }
 
-bool CountingConfig::HasItem(const std::vector<std::wstring>& path) {
-    ++calls_;
-    return inner_->HasItem(path);
+void CountingConfig::Fail(const std::wstring& operation) {
+    std::lock_guard lock(mutex_);
+    failing_.insert(operation);
 }
 
-void CountingConfig::WriteBool(const std::wstring& section, const std::wstring& key, const bool& value) {
+bool CountingConfig::Count(const wchar_t* operation) {
+    std::lock_guard lock(mutex_);
     ++calls_;
-    inner_->WriteBool(section, key, value);
-}
-
-void CountingConfig::WriteSection(const std::wstring& section, const Json::Value& table) {
-    ++calls_;
-    inner_->WriteSection(section, table);
-}
-
-bool CountingConfig::ReadInt(const std::wstring& section, const std::wstring& key, int& out, int mode) {
-    ++calls_;
-    return inner_->ReadInt(section, key, out, mode);
-}
-
-bool CountingConfig::ReadGlobalInt(const std::wstring& key, int& out, int mode) {
-    ++calls_;
-    return inner_->ReadGlobalInt(key, out, mode);
-}
-
-bool CountingConfig::ReadBool(const std::wstring& section, const std::wstring& key, bool& out, int mode) {
-    ++calls_;
-    return inner_->ReadBool(section, key, out, mode);
-}
-
-bool CountingConfig::ReadSection(const std::wstring& section, Json::Value& out, int mode) {
-    ++calls_;
-    return inner_->ReadSection(section, out, mode);
-}
-
-bool CountingConfig::ReadString(const std::wstring& section, const std::wstring& key, std::wstring& out,
-                                int mode) {
-    ++calls_;
-    return inner_->ReadString(section, key, out, mode);
-}
-
-bool CountingConfig::ReadGlobalString(const std::wstring& key, std::wstring& out, int mode) {
-    ++calls_;
-    return inner_->ReadGlobalString(key, out, mode);
-}
-
-void CountingConfig::GetOrderSectionName(std::wstring& out, const std::wstring& category) {
-    ++calls_;
-    inner_->GetOrderSectionName(out, category);
-}
-
-bool CountingConfig::IsSelfTradePreventionOn(const std::wstring& category) {
-    ++calls_;
-    return inner_->IsSelfTradePreventionOn(category);
-}
-
-bool CountingConfig::GetPositionStopParams(const Json::Value& account, const std::wstring& category,
-                                           Json::Value& out, const Json::Value& order,
-                                           const std::wstring& direction) {
-    ++calls_;
-    return inner_->GetPositionStopParams(account, category, out, order, direction);
-}
-
-bool CountingConfig::GetReorderParams(Json::Value& out, const std::wstring& category) {
-    ++calls_;
-    return inner_->GetReorderParams(out, category);
-}
-
-bool CountingConfig::GetAutoCancelParams(Json::Value& out, const std::wstring& category) {
-    ++calls_;
-    return inner_->GetAutoCancelParams(out, category);
-}
-
-wchar_t CountingConfig::GetSuspendOrderMode() {
-    ++calls_;
-    return inner_->GetSuspendOrderMode();
-}
-
-bool CountingConfig::Operation94(const Json::Value& contract) {
-    ++calls_;
-    return inner_->Operation94(contract);
+    ++callsOf_[operation];
+    return failing_.count(operation) != 0;
 }
 
 ContractTestPlatform::ContractTestPlatform() {

@@ -7,11 +7,11 @@
 // CountingAccountMgr, CountingConfig, ContractSpec and Key.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,37 +70,32 @@ private:
     AccountCounts counts_;
 };
 
-// The host's trade configuration service behind a front that counts the calls. Thread-safe. Tests
-// derive from it to change single answers.
+// The host's trade configuration service behind a front that counts the calls. Thread-safe.
 class CountingConfig : public Host::HostService, public Interface::QXTConfigI {
 public:
+    static Handle<CountingConfig> Make(Handle<Interface::QXTConfigI> inner);
+
+    // Calls of every operation, or of the one named, since the last reset.
+    std::uint64_t Calls() const;
+    std::uint64_t Calls(const std::wstring& operation) const;
+    void ResetCalls();
+    // The operation, one that answers a truth value, answers false from now on without asking the host's
+    // service.
+    void Fail(const std::wstring& operation);
+
+protected:
     explicit CountingConfig(Handle<Interface::QXTConfigI> inner);
 
-    std::uint64_t Calls() const;
-    void ResetCalls();
+    // Counts a call of `operation`; true when it is to fail.
+    bool Count(const wchar_t* operation);
 
-    bool HasItem(const std::vector<std::wstring>& path) override;
-    void WriteBool(const std::wstring& section, const std::wstring& key, const bool& value) override;
-    void WriteSection(const std::wstring& section, const Json::Value& table) override;
-    bool ReadInt(const std::wstring& section, const std::wstring& key, int& out, int mode) override;
-    bool ReadGlobalInt(const std::wstring& key, int& out, int mode) override;
-    bool ReadBool(const std::wstring& section, const std::wstring& key, bool& out, int mode) override;
-    bool ReadSection(const std::wstring& section, Json::Value& out, int mode) override;
-    bool ReadString(const std::wstring& section, const std::wstring& key, std::wstring& out,
-                    int mode) override;
-    bool ReadGlobalString(const std::wstring& key, std::wstring& out, int mode) override;
-    void GetOrderSectionName(std::wstring& out, const std::wstring& category) override;
-    bool IsSelfTradePreventionOn(const std::wstring& category) override;
-    bool GetPositionStopParams(const Json::Value& account, const std::wstring& category, Json::Value& out,
-                               const Json::Value& order, const std::wstring& direction) override;
-    bool GetReorderParams(Json::Value& out, const std::wstring& category) override;
-    bool GetAutoCancelParams(Json::Value& out, const std::wstring& category) override;
-    wchar_t GetSuspendOrderMode() override;
-    bool Operation94(const Json::Value& contract) override;
+    const Handle<Interface::QXTConfigI> inner_;
 
 private:
-    const Handle<Interface::QXTConfigI> inner_;
-    std::atomic<std::uint64_t> calls_{0};
+    mutable std::mutex mutex_;
+    std::uint64_t calls_ = 0;
+    std::map<std::wstring, std::uint64_t> callsOf_;
+    std::set<std::wstring> failing_;
 };
 
 // One contract as the platform knows it: the account's record, its key, the quote name and, for an
@@ -143,7 +138,7 @@ public:
     Handle<CountingAccountMgr> accounts{new CountingAccountMgr};
     Handle<Host::QXTConfigService> settings{new Host::QXTConfigService(std::wstring())};
     // What the registry holds for the trade configuration service: `settings` behind a counter.
-    Handle<CountingConfig> config{new CountingConfig(Handle<Interface::QXTConfigI>(settings.get()))};
+    Handle<CountingConfig> config = CountingConfig::Make(Handle<Interface::QXTConfigI>(settings.get()));
     Handle<Host::LogService> log{new Host::LogService()};
     Handle<Host::BaseQuoteDataService> quotes{new Host::BaseQuoteDataService};
     Handle<Host::OptionsDataService> options{new Host::OptionsDataService};
