@@ -24,10 +24,9 @@
 namespace Olvex::Host {
 namespace {
 
+using Json::testing::J;
 using Utility::Handle;
 using Utility::testing::TempFolder;
-
-using Json::testing::J;
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

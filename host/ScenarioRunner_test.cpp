@@ -21,13 +21,12 @@
 namespace Olvex::Host {
 namespace {
 
+using Json::testing::J;
 using testing::FakeCall;
 using testing::FakeComponent;
 using testing::FakeContracts;
 using testing::FakeEngine;
 using Utility::Handle;
-
-using Json::testing::J;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -17,7 +17,6 @@ namespace Olvex::Host {
 namespace {
 
 using Kind = ScenarioStep::Kind;
-
 using Json::testing::J;
 
 TEST(Scenario, ReadsEachKindOfStep) {

@@ -19,11 +19,10 @@ namespace Olvex::Host {
 namespace {
 
 using Interface::EntityAccountI;
+using Json::testing::J;
 using Kernel::testing::CentreCall;
 using Kernel::testing::NormalCentre;
 using Utility::Handle;
-
-using Json::testing::J;
 
 Json::Value Request(const Json::Value& params) {
     Json::Value request(Json::arrayValue);

@@ -17,10 +17,9 @@
 namespace Olvex::Host {
 namespace {
 
+using Json::testing::J;
 using Utility::Handle;
 using Utility::testing::TempFolder;
-
-using Json::testing::J;
 
 const wchar_t kDocument[] =
     LR"({

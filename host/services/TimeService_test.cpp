@@ -19,11 +19,10 @@
 namespace Olvex::Host {
 namespace {
 
+using Json::testing::J;
 using Kernel::testing::CentreCall;
 using Kernel::testing::NormalCentre;
 using Utility::Handle;
-
-using Json::testing::J;
 
 class TimeServiceTest : public ::testing::Test {
 protected:

@@ -13,9 +13,8 @@ namespace Olvex::Host {
 namespace {
 
 using Interface::VirtualAccountI;
-using Utility::Handle;
-
 using Json::testing::J;
+using Utility::Handle;
 
 class VirtualAccountsTest : public ::testing::Test {
 protected:
