@@ -17,11 +17,11 @@
 #include "OlvexUtility/Handle"
 #include "component/CreateComponent.h"
 #include "framework/json/Json.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/Host.h"
 #include "host/services/DatabaseService.h"
 #include "host/services/EntityAccounts.h"
 #include "host/services/LogService.h"
-#include "host/services/testing/TempFolder.h"
 
 // The program's allocation functions, so that a test can make the allocations of its own thread fail
 // from a chosen one on, the library's included (it takes them from the program).
@@ -109,7 +109,8 @@ protected:
         accounts = Handle<Host::EntityAccountMgr>(
             new Host::EntityAccountMgr(Handle<Interface::MsgCenterI>(&host.NormalCentre())));
         log = Handle<Host::LogService>(new Host::LogService);
-        database = Handle<Host::DatabaseService>(new Host::DatabaseService(folder.Wide("QXTrade.sqlite")));
+        database =
+            Handle<Host::DatabaseService>(new Host::DatabaseService(folder.WideFile("QXTrade.sqlite")));
         for (Handle<Interface::ServiceInterfaceI> service :
              {Handle<Interface::ServiceInterfaceI>(accounts), Handle<Interface::ServiceInterfaceI>(log),
               Handle<Interface::ServiceInterfaceI>(database)})
@@ -129,7 +130,7 @@ protected:
         return Handle<Interface::QXTEngineI>(service);
     }
 
-    Host::testing::TempFolder folder;
+    Utility::testing::TempFolder folder;
     Host::Host host;
     void* module = nullptr;
     Handle<Host::EntityAccountMgr> accounts;

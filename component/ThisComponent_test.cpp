@@ -70,19 +70,26 @@ TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     ServiceSets, ComponentServiceSetTest,
     ::testing::Values(
-        ServiceSetCase{
-            "Full", ServiceSet{}, Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-            Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
+        ServiceSetCase{.name = "Full",
+                       .set = ServiceSet{},
+                       .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+                       .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract},
+                                       kUnsubscriptions})},
         // Every service is found through the registry: without it only the subscriptions remain.
-        ServiceSetCase{"NoRegistry", ServiceSet{.registry = false}, kSubscriptions, kUnsubscriptions},
-        ServiceSetCase{
-            "NoInstructionService", ServiceSet{.instructs = false},
-            Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-            Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})},
-        ServiceSetCase{
-            "NoContentWindowService", ServiceSet{.contentWindows = false},
-            Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-            Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract}, kUnsubscriptions})}),
+        ServiceSetCase{.name = "NoRegistry",
+                       .set = ServiceSet{.registry = false},
+                       .start = kSubscriptions,
+                       .stop = kUnsubscriptions},
+        ServiceSetCase{.name = "NoInstructionService",
+                       .set = ServiceSet{.instructs = false},
+                       .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+                       .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract},
+                                       kUnsubscriptions})},
+        ServiceSetCase{.name = "NoContentWindowService",
+                       .set = ServiceSet{.contentWindows = false},
+                       .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
+                       .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract},
+                                       kUnsubscriptions})}),
     [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
 
 TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
@@ -162,12 +169,11 @@ TEST(ComponentMessageTest, ReloadNoticeCarriesExactlyTheAccountValue) {
     for (const Json::Value& account : accounts) {
         ComponentTestPlatform platform;
         platform.component->NotifyContractsReloaded(0, account);
-        std::vector<PostedMessage> posts =
-            platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
+        std::vector<CentreCall> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].param.type(), account.type());
         EXPECT_EQ(posts[0].param.toFastString(), account.toFastString());
-        EXPECT_EQ(posts[0].sender, dynamic_cast<const void*>(platform.component.get()));
+        EXPECT_EQ(posts[0].who, dynamic_cast<const void*>(platform.component.get()));
     }
 }
 
@@ -178,7 +184,7 @@ TEST(ComponentMessageTest, ReloadRequestReloadsThroughTheContractServiceAndAnnou
     const Json::Value account = J(L"{\"EAccountID\": \"A1\"}");
     platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD, account, nullptr);
     platform.Flush();
-    std::vector<PostedMessage> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
+    std::vector<CentreCall> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].param, account);
 }
@@ -202,12 +208,12 @@ TEST(ComponentMessageTest, HostMainWindowFollowsTheHandleValue) {
         HWND expected;
     };
     const std::vector<Step> steps = {
-        {Json::Value(123), reinterpret_cast<HWND>(123)},
-        {Json::Value(0), nullptr},
-        {Json::Value(77), reinterpret_cast<HWND>(77)},
-        {J(L"\"not a handle\""), reinterpret_cast<HWND>(77)},  // unreadable: unchanged
-        {Json::Value(1e300), reinterpret_cast<HWND>(77)},
-        {Json::Value(), nullptr},  // null reads as 0
+        {.p1 = Json::Value(123), .expected = reinterpret_cast<HWND>(123)},
+        {.p1 = Json::Value(0), .expected = nullptr},
+        {.p1 = Json::Value(77), .expected = reinterpret_cast<HWND>(77)},
+        {.p1 = J(L"\"not a handle\""), .expected = reinterpret_cast<HWND>(77)},  // unreadable: unchanged
+        {.p1 = Json::Value(1e300), .expected = reinterpret_cast<HWND>(77)},
+        {.p1 = Json::Value(), .expected = nullptr},  // null reads as 0
     };
     for (const Step& step : steps) {
         platform.host.NormalCentre().SendMsg(Interface::MSG_HOST_MAIN_WINDOW, step.p1, nullptr);

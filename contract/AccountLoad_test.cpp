@@ -26,20 +26,90 @@ std::wstring Blanks(std::size_t n) {
 std::vector<ContractSpec> Specs() {
     const ContractKey none = Key(-1, L"");
     return {
-        {L"SHFE", L"cu2309", 2000, L"沪铜2309", L"cu", none},
-        {L"SHFE", L"cu2305", 2000, L"沪铜2305", L"cu", none},
-        {L"DCE", L"m2501", 2100, L"豆粕2501", L"m", none},
-        {L"DCE", L"m2409", 2100, L"豆粕2409", L"m", none},
-        {L"DCE", L"m2409-C-3100", 2101, L"豆粕购3100", L"m_o", Key(2100, L"m2409")},
-        {L"DCE", L"m2409-P-3000", 2101, L"豆粕沽3000", L"m_o", Key(2100, L"m2409")},
-        {L"DCE", L"m2409-C-3000", 2101, L"豆粕购3000", L"m_o", Key(2100, L"m2409")},
-        {L"DCE", L"m2501-C-3200", 2101, L"豆粕购3200", L"m_o", Key(2100, L"m2501")},
-        {L"SHFE", L"sp2409", 2000, L"纸浆2409", L"sp", none},
-        {L"CFFEX", L"IF2409", 2300, L"股指2409", L"IF", none},
-        {L"DCE", L"SP m2409&m2501", 2102, L"", L"", none},
-        {L"CZCE", L"SR409+SR501", 2200, L"", L"", none},
-        {L"CZCE", L"其他 a+b", 2200, L"", L"", none},
-        {L"SHFE", L"ag2306", 2000, L"", L"", none},  // unknown to the quote service: no product
+        {.exchange = L"SHFE",
+         .code = L"cu2309",
+         .marketId = 2000,
+         .name = L"沪铜2309",
+         .product = L"cu",
+         .underlying = none},
+        {.exchange = L"SHFE",
+         .code = L"cu2305",
+         .marketId = 2000,
+         .name = L"沪铜2305",
+         .product = L"cu",
+         .underlying = none},
+        {.exchange = L"DCE",
+         .code = L"m2501",
+         .marketId = 2100,
+         .name = L"豆粕2501",
+         .product = L"m",
+         .underlying = none},
+        {.exchange = L"DCE",
+         .code = L"m2409",
+         .marketId = 2100,
+         .name = L"豆粕2409",
+         .product = L"m",
+         .underlying = none},
+        {.exchange = L"DCE",
+         .code = L"m2409-C-3100",
+         .marketId = 2101,
+         .name = L"豆粕购3100",
+         .product = L"m_o",
+         .underlying = Key(2100, L"m2409")},
+        {.exchange = L"DCE",
+         .code = L"m2409-P-3000",
+         .marketId = 2101,
+         .name = L"豆粕沽3000",
+         .product = L"m_o",
+         .underlying = Key(2100, L"m2409")},
+        {.exchange = L"DCE",
+         .code = L"m2409-C-3000",
+         .marketId = 2101,
+         .name = L"豆粕购3000",
+         .product = L"m_o",
+         .underlying = Key(2100, L"m2409")},
+        {.exchange = L"DCE",
+         .code = L"m2501-C-3200",
+         .marketId = 2101,
+         .name = L"豆粕购3200",
+         .product = L"m_o",
+         .underlying = Key(2100, L"m2501")},
+        {.exchange = L"SHFE",
+         .code = L"sp2409",
+         .marketId = 2000,
+         .name = L"纸浆2409",
+         .product = L"sp",
+         .underlying = none},
+        {.exchange = L"CFFEX",
+         .code = L"IF2409",
+         .marketId = 2300,
+         .name = L"股指2409",
+         .product = L"IF",
+         .underlying = none},
+        {.exchange = L"DCE",
+         .code = L"SP m2409&m2501",
+         .marketId = 2102,
+         .name = L"",
+         .product = L"",
+         .underlying = none},
+        {.exchange = L"CZCE",
+         .code = L"SR409+SR501",
+         .marketId = 2200,
+         .name = L"",
+         .product = L"",
+         .underlying = none},
+        {.exchange = L"CZCE",
+         .code = L"其他 a+b",
+         .marketId = 2200,
+         .name = L"",
+         .product = L"",
+         .underlying = none},
+        {.exchange = L"SHFE",
+         .code = L"ag2306",
+         .marketId = 2000,
+         .name = L"",
+         .product = L"",
+         .underlying = none},  // unknown to the quote service: no product
     };
 }
 
@@ -463,26 +533,15 @@ TEST(AccountLoadReentryTest, ALoadReenteredInsideAnyQuoteOrOptionsCallEndsAsOneL
 }
 
 // The table cannot be read though it has rows: writing back would lose them.
-class UnreadableSettings final : public CountingConfig {
-public:
-    using CountingConfig::CountingConfig;
-
-    int writes = 0;
-
-    bool ReadSection(const std::wstring&, Json::Value&, int) override { return false; }
-    void WriteSection(const std::wstring& section, const Json::Value& table) override {
-        ++writes;
-        CountingConfig::WriteSection(section, table);
-    }
-};
-
 TEST_F(AccountLoadTest, ATableThatCannotBeReadIsNotWrittenBack) {
     platform.settings->WriteSection(kTable, J(LR"({"cu":{"变动量":7,"合约类别":"mine"}})"));
-    Handle<UnreadableSettings> unreadable{
-        new UnreadableSettings(Handle<Interface::QXTConfigI>(platform.settings.get()))};
+    Handle<CountingConfig> unreadable =
+        CountingConfig::Make(Handle<Interface::QXTConfigI>(platform.settings.get()));
+    unreadable->Fail(L"ReadSection");
     platform.Replace(Interface::kQXTConfigServiceId, unreadable.get());
     Load();
-    EXPECT_EQ(unreadable->writes, 0);
+    EXPECT_GT(unreadable->Calls(L"ReadSection"), 0u);
+    EXPECT_EQ(unreadable->Calls(L"WriteSection"), 0u);
     EXPECT_EQ(Settings(), J(LR"({"cu":{"变动量":7,"合约类别":"mine"}})"));
     EXPECT_EQ(service.GetProductTable(record), kProducts);
 
@@ -499,8 +558,10 @@ TEST_F(AccountLoadTest, HasSettingsRowLooksForLowerThenUpperCase) {
     struct Case {
         const wchar_t* key;
         bool found;
-    } cases[] = {{L"cu", true},  {L"CU", true},  {L"al", true}, {L"Al", true},
-                 {L"zn", false}, {L"Zn", false}, {L"ni", false}};
+    } cases[] = {{.key = L"cu", .found = true},  {.key = L"CU", .found = true},
+                 {.key = L"al", .found = true},  {.key = L"Al", .found = true},
+                 {.key = L"zn", .found = false}, {.key = L"Zn", .found = false},
+                 {.key = L"ni", .found = false}};
     for (const Case& c : cases)
         EXPECT_EQ(service.HasSettingsRow(c.key, config), c.found) << Utility::WideToUtf8(c.key);
     EXPECT_FALSE(service.HasSettingsRow(L"cu", Handle<Interface::QXTConfigI>()));

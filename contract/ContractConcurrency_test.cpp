@@ -16,10 +16,30 @@ namespace {
 std::vector<ContractSpec> Specs() {
     const ContractKey none = Key(-1, L"");
     std::vector<ContractSpec> specs = {
-        {L"SHFE", L"cu2309", 2000, L"沪铜2309", L"cu", none},
-        {L"SHFE", L"cu2305", 2000, L"沪铜2305", L"cu", none},
-        {L"DCE", L"m2409", 2100, L"豆粕2409", L"m", none},
-        {L"DCE", L"SP m2409&m2501", 2102, L"", L"", none},
+        {.exchange = L"SHFE",
+         .code = L"cu2309",
+         .marketId = 2000,
+         .name = L"沪铜2309",
+         .product = L"cu",
+         .underlying = none},
+        {.exchange = L"SHFE",
+         .code = L"cu2305",
+         .marketId = 2000,
+         .name = L"沪铜2305",
+         .product = L"cu",
+         .underlying = none},
+        {.exchange = L"DCE",
+         .code = L"m2409",
+         .marketId = 2100,
+         .name = L"豆粕2409",
+         .product = L"m",
+         .underlying = none},
+        {.exchange = L"DCE",
+         .code = L"SP m2409&m2501",
+         .marketId = 2102,
+         .name = L"",
+         .product = L"",
+         .underlying = none},
     };
     for (int strike = 2800; strike <= 3400; strike += 100) {
         specs.push_back(

@@ -64,11 +64,13 @@ TEST_F(ContractFormsTest, GetContractsDropsTheHeadRowAndFilters) {
         const wchar_t* filter;
         Json::Value expected;
     } cases[] = {
-        {L"null", list({futures, futures2, combo})},
-        {LR"({"ComboContract":true})", list({combo})},
-        {LR"({"NotComboContract":true})", list({futures, futures2})},
-        {LR"({"ComboContract":"true"})", list({futures, futures2, combo})},  // a text is no switch
-        {LR"({"ComboContract":false,"NotComboContract":true})", list({futures, futures2})},
+        {.filter = L"null", .expected = list({futures, futures2, combo})},
+        {.filter = LR"({"ComboContract":true})", .expected = list({combo})},
+        {.filter = LR"({"NotComboContract":true})", .expected = list({futures, futures2})},
+        {.filter = LR"({"ComboContract":"true"})",
+         .expected = list({futures, futures2, combo})},  // a text is no switch
+        {.filter = LR"({"ComboContract":false,"NotComboContract":true})",
+         .expected = list({futures, futures2})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service.GetContracts(Json::Value(L"A1"), J(c.filter)), c.expected) << Narrow(c.filter);
@@ -86,17 +88,23 @@ TEST_F(ContractFormsTest, FormConversions) {
         const wchar_t* named;
         const wchar_t* numeric;
     } cases[] = {
-        {LR"({"54":"SHFE"})", L"null", L"null"},
-        {LR"({"54":"SHFE","63":"cu2305","64":"沪铜2305"})",
-         LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})", LR"({"54":"SHFE","63":"cu2305"})"},
+        {.contract = LR"({"54":"SHFE"})", .named = L"null", .numeric = L"null"},
+        {.contract = LR"({"54":"SHFE","63":"cu2305","64":"沪铜2305"})",
+         .named = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .numeric = LR"({"54":"SHFE","63":"cu2305"})"},
         // Values are copied whatever their kind.
-        {LR"({"54":1,"63":[2]})", LR"({"ExchangeCode":1,"ContractCode":[2]})", LR"({"54":1,"63":[2]})"},
-        {LR"({"54":null,"63":"x"})", LR"({"ExchangeCode":null,"ContractCode":"x"})",
-         LR"({"54":null,"63":"x"})"},
-        {LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})", L"null", L"null"},
-        {LR"("cu2305")", L"null", L"null"},
-        {LR"([1,2])", L"null", L"null"},
-        {L"null", L"null", L"null"},
+        {.contract = LR"({"54":1,"63":[2]})",
+         .named = LR"({"ExchangeCode":1,"ContractCode":[2]})",
+         .numeric = LR"({"54":1,"63":[2]})"},
+        {.contract = LR"({"54":null,"63":"x"})",
+         .named = LR"({"ExchangeCode":null,"ContractCode":"x"})",
+         .numeric = LR"({"54":null,"63":"x"})"},
+        {.contract = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .named = L"null",
+         .numeric = L"null"},
+        {.contract = LR"("cu2305")", .named = L"null", .numeric = L"null"},
+        {.contract = LR"([1,2])", .named = L"null", .numeric = L"null"},
+        {.contract = L"null", .named = L"null", .numeric = L"null"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(service.NumericToNamedContract(J(c.contract)), J(c.named)) << Narrow(c.contract);
@@ -110,26 +118,38 @@ TEST_F(ContractFormsTest, IsSameContract) {
         const wchar_t* b;
         bool same;
     } cases[] = {
-        {LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})", LR"({"54":"SHFE","63":"cu2305","64":"x"})",
-         true},
-        {LR"({"54":"SHFE","63":"cu2305"})", LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})", true},
-        {LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":1})",
-         LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})", true},
-        {LR"({"54":"SHFE","512":"7","63":"cu2305"})", LR"({"54":"SHFE","512":"7","63":"cu2309"})", true},
-        {LR"({"54":"SHFE","512":"7","63":"cu2305"})", LR"({"54":"SHFE","512":"8","63":"cu2305"})", true},
-        {LR"({"54":"SHFE","512":"7","63":"cu2305"})", LR"({"54":"SHFE","512":"8","63":"cu2309"})", false},
-        {LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
-         LR"({"ExchangeCode":"SHFE","ContractCode":"cu2309"})", false},
-        {LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
-         LR"({"ExchangeCode":"INE","ContractCode":"cu2305"})", false},
+        {.a = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .b = LR"({"54":"SHFE","63":"cu2305","64":"x"})",
+         .same = true},
+        {.a = LR"({"54":"SHFE","63":"cu2305"})",
+         .b = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .same = true},
+        {.a = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":1})",
+         .b = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .same = true},
+        {.a = LR"({"54":"SHFE","512":"7","63":"cu2305"})",
+         .b = LR"({"54":"SHFE","512":"7","63":"cu2309"})",
+         .same = true},
+        {.a = LR"({"54":"SHFE","512":"7","63":"cu2305"})",
+         .b = LR"({"54":"SHFE","512":"8","63":"cu2305"})",
+         .same = true},
+        {.a = LR"({"54":"SHFE","512":"7","63":"cu2305"})",
+         .b = LR"({"54":"SHFE","512":"8","63":"cu2309"})",
+         .same = false},
+        {.a = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .b = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2309"})",
+         .same = false},
+        {.a = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .b = LR"({"ExchangeCode":"INE","ContractCode":"cu2305"})",
+         .same = false},
         // Empty texts decide nothing; equal values still are the same.
-        {LR"({"54":1,"63":2})", LR"({"54":3,"63":4})", false},
-        {LR"({"54":"","63":""})", LR"({"54":"","63":"","x":1})", false},
-        {LR"({"54":1,"63":2})", LR"({"54":1,"63":2})", true},
-        {LR"({"54":"SHFE","63":"cu2305"})", LR"({"54":"shfe","63":"cu2305"})", false},
-        {L"null", L"null", true},
-        {LR"("cu2305")", LR"("cu2305")", true},
-        {LR"("cu2305")", LR"({"54":"SHFE","63":"cu2305"})", false},
+        {.a = LR"({"54":1,"63":2})", .b = LR"({"54":3,"63":4})", .same = false},
+        {.a = LR"({"54":"","63":""})", .b = LR"({"54":"","63":"","x":1})", .same = false},
+        {.a = LR"({"54":1,"63":2})", .b = LR"({"54":1,"63":2})", .same = true},
+        {.a = LR"({"54":"SHFE","63":"cu2305"})", .b = LR"({"54":"shfe","63":"cu2305"})", .same = false},
+        {.a = L"null", .b = L"null", .same = true},
+        {.a = LR"("cu2305")", .b = LR"("cu2305")", .same = true},
+        {.a = LR"("cu2305")", .b = LR"({"54":"SHFE","63":"cu2305"})", .same = false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service.IsSameContract(J(c.a), J(c.b)), c.same) << Narrow(c.a) << " " << Narrow(c.b);
@@ -141,21 +161,21 @@ TEST_F(ContractFormsTest, ParseContractKey) {
         int marketId;
         const wchar_t* code;
     } cases[] = {
-        {L"(2000,cu2305)", 2000, L"cu2305"},
-        {L"2000,cu2305", 2000, L"cu2305"},
-        {L"(2000)", -1, L""},
-        {L"", -1, L""},
-        {L"(x,abc)", 0, L"abc"},
-        {L"(12,abc,1)", 12, L"abc,1"},
-        {L"( 12 ,x)", 12, L"x"},
-        {L"(7,cu)tail", 7, L"cu"},
-        {L",", 0, L""},
-        {L"(,)", 0, L""},
+        {.text = L"(2000,cu2305)", .marketId = 2000, .code = L"cu2305"},
+        {.text = L"2000,cu2305", .marketId = 2000, .code = L"cu2305"},
+        {.text = L"(2000)", .marketId = -1, .code = L""},
+        {.text = L"", .marketId = -1, .code = L""},
+        {.text = L"(x,abc)", .marketId = 0, .code = L"abc"},
+        {.text = L"(12,abc,1)", .marketId = 12, .code = L"abc,1"},
+        {.text = L"( 12 ,x)", .marketId = 12, .code = L"x"},
+        {.text = L"(7,cu)tail", .marketId = 7, .code = L"cu"},
+        {.text = L",", .marketId = 0, .code = L""},
+        {.text = L"(,)", .marketId = 0, .code = L""},
         // A ')' before the comma or a '(' after it is not a bracket of the key.
-        {L"a)b(1,c", 1, L"c"},
-        {L"5,c(d)", 5, L"c(d"},
-        {L")9,z", 0, L"z"},
-        {L"(99999999999,z)", 2147483647, L"z"},
+        {.text = L"a)b(1,c", .marketId = 1, .code = L"c"},
+        {.text = L"5,c(d)", .marketId = 5, .code = L"c(d"},
+        {.text = L")9,z", .marketId = 0, .code = L"z"},
+        {.text = L"(99999999999,z)", .marketId = 2147483647, .code = L"z"},
     };
     for (const Case& c : cases) {
         const ContractKey key = service.ParseContractKey(c.text);

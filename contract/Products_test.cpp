@@ -26,13 +26,48 @@ protected:
         account = platform.AddAccount(Json::Value(L"A1"));
         const ContractKey none = Key(-1, L"");
         for (const ContractSpec& spec : {
-                 ContractSpec{L"SHFE", L"cu2305", 2000, L"沪铜2305", L"", none},
-                 ContractSpec{L"SHFE", L"cu2309", 2000, L"沪铜2309", L"", none},
-                 ContractSpec{L"DCE", L"m2409", 2100, L"豆粕2409", L"", none},
-                 ContractSpec{L"DCE", L"m2409-C-3100", 2101, L"豆粕购3100", L"", Key(2100, L"m2409")},
-                 ContractSpec{L"DCE", L"m2409-C-3000", 2101, L"豆粕购3000", L"", Key(2100, L"m2409")},
-                 ContractSpec{L"DCE", L"m2409-P-3000", 2101, L"豆粕沽3000", L"", Key(2100, L"m2409")},
-                 ContractSpec{L"SHFE", L"ag2306", 2000, L"", L"", none},
+                 ContractSpec{.exchange = L"SHFE",
+                .code = L"cu2305",
+                .marketId = 2000,
+                .name = L"沪铜2305",
+                .product = L"",
+                .underlying = none},
+                 ContractSpec{.exchange = L"SHFE",
+                 .code = L"cu2309",
+                 .marketId = 2000,
+                 .name = L"沪铜2309",
+                 .product = L"",
+                 .underlying = none},
+                 ContractSpec{.exchange = L"DCE",
+                 .code = L"m2409",
+                 .marketId = 2100,
+                 .name = L"豆粕2409",
+                 .product = L"",
+                 .underlying = none},
+                 ContractSpec{.exchange = L"DCE",
+                 .code = L"m2409-C-3100",
+                 .marketId = 2101,
+                 .name = L"豆粕购3100",
+                 .product = L"",
+                 .underlying = Key(2100, L"m2409")},
+                 ContractSpec{.exchange = L"DCE",
+                 .code = L"m2409-C-3000",
+                 .marketId = 2101,
+                 .name = L"豆粕购3000",
+                 .product = L"",
+                 .underlying = Key(2100, L"m2409")},
+                 ContractSpec{.exchange = L"DCE",
+                 .code = L"m2409-P-3000",
+                 .marketId = 2101,
+                 .name = L"豆粕沽3000",
+                 .product = L"",
+                 .underlying = Key(2100, L"m2409")},
+                 ContractSpec{.exchange = L"SHFE",
+                 .code = L"ag2306",
+                 .marketId = 2000,
+                 .name = L"",
+                 .product = L"",
+                 .underlying = none},
              })
             platform.AddContract(*account, spec);
     }
@@ -52,8 +87,11 @@ TEST_F(ProductsTest, ProductCode) {
         const wchar_t* code;
         const wchar_t* letters;
     } cases[] = {
-        {L"cu2305", L"cu"},      {L"a2305", L"a"},   {L"2305", L"2"},   {L"cu", L""},       {L"", L""},
-        {L"m2305-C-3000", L"m"}, {L"IF2306", L"IF"}, {L"x+y1", L"x+y"}, {L"铜2305", L"铜"}, {L"cu２３", L""},
+        {.code = L"cu2305", .letters = L"cu"}, {.code = L"a2305", .letters = L"a"},
+        {.code = L"2305", .letters = L"2"},    {.code = L"cu", .letters = L""},
+        {.code = L"", .letters = L""},         {.code = L"m2305-C-3000", .letters = L"m"},
+        {.code = L"IF2306", .letters = L"IF"}, {.code = L"x+y1", .letters = L"x+y"},
+        {.code = L"铜2305", .letters = L"铜"}, {.code = L"cu２３", .letters = L""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service.GetProductCode(c.code), c.letters) << Narrow(c.code);
@@ -66,20 +104,20 @@ TEST_F(ProductsTest, BuildProductKey) {
         int width;
         std::wstring key;
     } cases[] = {
-        {L"cu2305", L"沪铜2305", 6, L"cu" + Blanks(4) + L"沪铜"},
-        {L"cu2305", L"沪铜2305", 3, L"cu" + Blanks(1) + L"沪铜"},
-        {L"cu2305", L"沪铜2305", 2, L"cu" + Blanks(1) + L"沪铜"},
-        {L"cu2305", L"沪铜2305", 1, L"cu" + Blanks(1) + L"沪铜"},
-        {L"cu2305", L"沪铜2305", 0, L"cu" + Blanks(2) + L"沪铜"},
-        {L"cu2305", L"沪铜2305", -5, L"cu" + Blanks(7) + L"沪铜"},
-        {L"cu", L"沪铜", 6, Blanks(6) + L"沪铜"},
-        {L"cu2305", L"沪铜2305a", 6, L"cu" + Blanks(4) + L"沪铜2305a"},
-        {L"cu2305", L"2305", 6, L"cu" + Blanks(4)},
-        {L"cu2305", L"", 6, L"cu" + Blanks(4)},
-        {L"m2305-C-3000", L"m期权", 6, L"m" + Blanks(5) + L"m期权"},
+        {.code = L"cu2305", .name = L"沪铜2305", .width = 6, .key = L"cu" + Blanks(4) + L"沪铜"},
+        {.code = L"cu2305", .name = L"沪铜2305", .width = 3, .key = L"cu" + Blanks(1) + L"沪铜"},
+        {.code = L"cu2305", .name = L"沪铜2305", .width = 2, .key = L"cu" + Blanks(1) + L"沪铜"},
+        {.code = L"cu2305", .name = L"沪铜2305", .width = 1, .key = L"cu" + Blanks(1) + L"沪铜"},
+        {.code = L"cu2305", .name = L"沪铜2305", .width = 0, .key = L"cu" + Blanks(2) + L"沪铜"},
+        {.code = L"cu2305", .name = L"沪铜2305", .width = -5, .key = L"cu" + Blanks(7) + L"沪铜"},
+        {.code = L"cu", .name = L"沪铜", .width = 6, .key = Blanks(6) + L"沪铜"},
+        {.code = L"cu2305", .name = L"沪铜2305a", .width = 6, .key = L"cu" + Blanks(4) + L"沪铜2305a"},
+        {.code = L"cu2305", .name = L"2305", .width = 6, .key = L"cu" + Blanks(4)},
+        {.code = L"cu2305", .name = L"", .width = 6, .key = L"cu" + Blanks(4)},
+        {.code = L"m2305-C-3000", .name = L"m期权", .width = 6, .key = L"m" + Blanks(5) + L"m期权"},
         // Widths far beyond any product name get a bounded filler.
-        {L"cu2305", L"x", INT_MAX, L"cu" + Blanks(256) + L"x"},
-        {L"cu2305", L"x", INT_MIN, L"cu" + Blanks(256) + L"x"},
+        {.code = L"cu2305", .name = L"x", .width = INT_MAX, .key = L"cu" + Blanks(256) + L"x"},
+        {.code = L"cu2305", .name = L"x", .width = INT_MIN, .key = L"cu" + Blanks(256) + L"x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service.BuildProductKey(c.code, c.name, c.width), c.key)
@@ -99,19 +137,23 @@ TEST_F(ProductsTest, ProductNamesAreCachedPerProduct) {
         std::wstring name;
     } cases[] = {
         // First contract of a product: the name is made and kept, the result is false.
-        {LR"({"54":"SHFE","63":"cu2305"})", false, L"cu" + Blanks(4) + L"沪铜"},
-        {LR"({"54":"SHFE","63":"cu2309"})", true, L"cu" + Blanks(4) + L"沪铜"},
-        {LR"({"54":"DCE","63":"m2409-C-3000"})", false, L"m" + Blanks(5) + L"m期权"},
-        {LR"({"54":"DCE","63":"m2409-P-3000"})", true, L"m" + Blanks(5) + L"m期权"},
-        {LR"({"54":"DCE","63":"m2409"})", false, L"m" + Blanks(5) + L"豆粕"},
+        {.contract = LR"({"54":"SHFE","63":"cu2305"})", .result = false, .name = L"cu" + Blanks(4) + L"沪铜"},
+        {.contract = LR"({"54":"SHFE","63":"cu2309"})", .result = true, .name = L"cu" + Blanks(4) + L"沪铜"},
+        {.contract = LR"({"54":"DCE","63":"m2409-C-3000"})",
+         .result = false,
+         .name = L"m" + Blanks(5) + L"m期权"},
+        {.contract = LR"({"54":"DCE","63":"m2409-P-3000"})",
+         .result = true,
+         .name = L"m" + Blanks(5) + L"m期权"},
+        {.contract = LR"({"54":"DCE","63":"m2409"})", .result = false, .name = L"m" + Blanks(5) + L"豆粕"},
         // Unknown to the account, or to the quote service: nothing.
-        {LR"({"54":"SHFE","63":"zn2401"})", false, L"untouched"},
-        {LR"({"54":"SHFE","63":"ag2306"})", false, L"untouched"},
-        {LR"({"54":"DCE","63":"SP m2409&m2501"})", false, L"交易所组合"},
-        {LR"({"54":"CZCE","63":"x+y+z"})", true, L"x+y"},
-        {LR"({"54":"CZCE","63":"x+y"})", true, L"x+y"},
-        {LR"({"54":"CZCE","63":"hello"})", false, L"untouched"},
-        {LR"("cu2305")", false, L"untouched"},
+        {.contract = LR"({"54":"SHFE","63":"zn2401"})", .result = false, .name = L"untouched"},
+        {.contract = LR"({"54":"SHFE","63":"ag2306"})", .result = false, .name = L"untouched"},
+        {.contract = LR"({"54":"DCE","63":"SP m2409&m2501"})", .result = false, .name = L"交易所组合"},
+        {.contract = LR"({"54":"CZCE","63":"x+y+z"})", .result = true, .name = L"x+y"},
+        {.contract = LR"({"54":"CZCE","63":"x+y"})", .result = true, .name = L"x+y"},
+        {.contract = LR"({"54":"CZCE","63":"hello"})", .result = false, .name = L"untouched"},
+        {.contract = LR"("cu2305")", .result = false, .name = L"untouched"},
     };
     for (const Case& c : cases) {
         std::wstring name = L"untouched";
@@ -142,13 +184,13 @@ TEST_F(ProductsTest, ProductIdentifier) {
         const wchar_t* code;
         const wchar_t* identifier;
     } cases[] = {
-        {L"m2409-C-3000", L"m期权"},
-        {L"m2501-P-2800", L"m期权"},
-        {L"SR305C5000", L"SR"},
-        {L"cu2305", L"cu"},
-        {L"x+y+z", L"x+y"},
-        {L"hello", L""},
-        {L"", L""},
+        {.code = L"m2409-C-3000", .identifier = L"m期权"},
+        {.code = L"m2501-P-2800", .identifier = L"m期权"},
+        {.code = L"SR305C5000", .identifier = L"SR"},
+        {.code = L"cu2305", .identifier = L"cu"},
+        {.code = L"x+y+z", .identifier = L"x+y"},
+        {.code = L"hello", .identifier = L""},
+        {.code = L"", .identifier = L""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service.GetProductIdentifier(c.code), c.identifier) << Narrow(c.code);
@@ -160,14 +202,14 @@ TEST_F(ProductsTest, FirstContractOfProduct) {
         const wchar_t* code;
         const wchar_t* first;
     } cases[] = {
-        {L"cu2309", L"cu2305"},
-        {L"CU2401", L"cu2305"},              // a product whose name starts with the key, in any case
-        {L"m2409-P-3100", L"m2409-C-3000"},  // the first series' first option
-        {L"M2409-C-1", L"m2409-C-3000"},
-        {L"m2501", L"m2409"},    // the futures product, not the option product of m
-        {L"zn2401", L"zn2401"},  // no such product: the code itself
-        {L"SR305C5000", L"SR305C5000"},
-        {L"", L""},
+        {.code = L"cu2309", .first = L"cu2305"},
+        {.code = L"CU2401", .first = L"cu2305"},  // a product whose name starts with the key, in any case
+        {.code = L"m2409-P-3100", .first = L"m2409-C-3000"},  // the first series' first option
+        {.code = L"M2409-C-1", .first = L"m2409-C-3000"},
+        {.code = L"m2501", .first = L"m2409"},    // the futures product, not the option product of m
+        {.code = L"zn2401", .first = L"zn2401"},  // no such product: the code itself
+        {.code = L"SR305C5000", .first = L"SR305C5000"},
+        {.code = L"", .first = L""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service.GetFirstContractOfProduct(record, c.code), c.first) << Narrow(c.code);
@@ -180,8 +222,10 @@ TEST_F(ProductsTest, SplitPriceTypeCode) {
         bool result;
         const wchar_t* split;  // the three outputs
     } cases[] = {
-        {L'9', true, L"311"},  {L'a', true, L"331"},  {L'b', true, L"G11"},  {L'c', true, L"G31"},
-        {L'8', false, L"xyz"}, {L'1', false, L"xyz"}, {L'A', false, L"xyz"}, {L'\0', false, L"xyz"},
+        {.code = L'9', .result = true, .split = L"311"},  {.code = L'a', .result = true, .split = L"331"},
+        {.code = L'b', .result = true, .split = L"G11"},  {.code = L'c', .result = true, .split = L"G31"},
+        {.code = L'8', .result = false, .split = L"xyz"}, {.code = L'1', .result = false, .split = L"xyz"},
+        {.code = L'A', .result = false, .split = L"xyz"}, {.code = L'\0', .result = false, .split = L"xyz"},
     };
     for (const Case& c : cases) {
         wchar_t first = L'x', second = L'y', third = L'z';

@@ -31,11 +31,12 @@ TEST_F(AccountQueryTest, HeadRowIsRemovedOnlyFromRowAnswers) {
         std::wstring rows;  // what QueryAccountRows answers
     };
     const std::vector<Case> cases = {
-        {L"[[\"63\"], {\"63\": \"a\"}, {\"63\": \"b\"}]", L"[{\"63\": \"a\"}, {\"63\": \"b\"}]"},
-        {L"[[\"63\"]]", L"[]"},
-        {L"[]", L"[]"},
-        {L"{\"63\": \"a\"}", L"{\"63\": \"a\"}"},  // not an array: nothing to remove
-        {L"null", L"null"},
+        {.answer = L"[[\"63\"], {\"63\": \"a\"}, {\"63\": \"b\"}]",
+         .rows = L"[{\"63\": \"a\"}, {\"63\": \"b\"}]"},
+        {.answer = L"[[\"63\"]]", .rows = L"[]"},
+        {.answer = L"[]", .rows = L"[]"},
+        {.answer = L"{\"63\": \"a\"}", .rows = L"{\"63\": \"a\"}"},  // not an array: nothing to remove
+        {.answer = L"null", .rows = L"null"},
     };
     for (const Case& c : cases) {
         object->SetAnswer("QueryRows", J(c.answer));
@@ -112,24 +113,32 @@ TEST(AccountContractQueryTest, ContractInfoAsksAsItsParametersSay) {
         std::wstring result;
     };
     const std::vector<Case> cases = {
-        {"NullParamsDropTheHeadRow", L"\"Rows\"", L"null", {{L"\"Rows\"", L"null"}}, L"[{\"r\": 1}]"},
-        {"EmptyObjectKeepsIt", L"\"Rows\"", L"{}", {{L"\"Rows\"", L"{}"}}, L"[[\"head\"], {\"r\": 1}]"},
-        {"PointerWithContractInfoAsksOnce",
-         L"\"ContractInfo\"",
-         L"{\"STKPTR\": 5}",
-         {{L"\"ContractInfo\"", L"{\"STKPTR\": 5}"}},
-         L"{\"54\": \"SHFE\", \"63\": \"cu2501\", \"x\": 1}"},
-        {"PointerIsTranslated",
-         L"\"Margin\"",
-         L"{\"STKPTR\": 5, \"Extra\": true}",
-         {{L"\"ContractInfo\"", L"{\"STKPTR\": 5}"},
-          {L"\"Margin\"", L"{\"54\": \"SHFE\", \"63\": \"cu2501\", \"Extra\": true}"}},
-         L"[[\"head\"], {\"r\": 1}]"},
-        {"ArrayParamsAreAskedUnchanged",
-         L"\"Rows\"",
-         L"[1]",
-         {{L"\"Rows\"", L"[1]"}},
-         L"[[\"head\"], {\"r\": 1}]"},
+        {.name = "NullParamsDropTheHeadRow",
+         .request = L"\"Rows\"",
+         .params = L"null",
+         .asked = {{L"\"Rows\"", L"null"}},
+         .result = L"[{\"r\": 1}]"},
+        {.name = "EmptyObjectKeepsIt",
+         .request = L"\"Rows\"",
+         .params = L"{}",
+         .asked = {{L"\"Rows\"", L"{}"}},
+         .result = L"[[\"head\"], {\"r\": 1}]"},
+        {.name = "PointerWithContractInfoAsksOnce",
+         .request = L"\"ContractInfo\"",
+         .params = L"{\"STKPTR\": 5}",
+         .asked = {{L"\"ContractInfo\"", L"{\"STKPTR\": 5}"}},
+         .result = L"{\"54\": \"SHFE\", \"63\": \"cu2501\", \"x\": 1}"},
+        {.name = "PointerIsTranslated",
+         .request = L"\"Margin\"",
+         .params = L"{\"STKPTR\": 5, \"Extra\": true}",
+         .asked = {{L"\"ContractInfo\"", L"{\"STKPTR\": 5}"},
+                   {L"\"Margin\"", L"{\"54\": \"SHFE\", \"63\": \"cu2501\", \"Extra\": true}"}},
+         .result = L"[[\"head\"], {\"r\": 1}]"},
+        {.name = "ArrayParamsAreAskedUnchanged",
+         .request = L"\"Rows\"",
+         .params = L"[1]",
+         .asked = {{L"\"Rows\"", L"[1]"}},
+         .result = L"[[\"head\"], {\"r\": 1}]"},
     };
     const Json::Value account = J(L"{\"EAccountID\": \"A1\"}");
     for (const Case& c : cases) {

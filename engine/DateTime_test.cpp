@@ -46,15 +46,15 @@ TEST(DateTest, DateIsUtcAndDateTimeIsChinaStandardTime) {
         std::wstring dateTime;
     };
     const std::vector<Case> cases = {
-        {Utc(2024, 12, 31, 17, 30, 0), L"2024-12-31", L"2025-01-01 01:30:00"},
-        {Utc(2024, 12, 31, 15, 59, 59), L"2024-12-31", L"2024-12-31 23:59:59"},
-        {Utc(2024, 12, 31, 16, 0, 0), L"2024-12-31", L"2025-01-01 00:00:00"},
-        {Utc(2025, 1, 1, 0, 0, 0), L"2025-01-01", L"2025-01-01 08:00:00"},
-        {Utc(2024, 2, 28, 16, 0, 0), L"2024-02-28", L"2024-02-29 00:00:00"},
-        {Utc(2023, 2, 28, 16, 0, 0), L"2023-02-28", L"2023-03-01 00:00:00"},
-        {Utc(2024, 6, 30, 23, 59, 59), L"2024-06-30", L"2024-07-01 07:59:59"},
-        {0, L"1970-01-01", L"1970-01-01 08:00:00"},
-        {Utc(2038, 1, 19, 3, 14, 8), L"2038-01-19", L"2038-01-19 11:14:08"},
+        {.utc = Utc(2024, 12, 31, 17, 30, 0), .date = L"2024-12-31", .dateTime = L"2025-01-01 01:30:00"},
+        {.utc = Utc(2024, 12, 31, 15, 59, 59), .date = L"2024-12-31", .dateTime = L"2024-12-31 23:59:59"},
+        {.utc = Utc(2024, 12, 31, 16, 0, 0), .date = L"2024-12-31", .dateTime = L"2025-01-01 00:00:00"},
+        {.utc = Utc(2025, 1, 1, 0, 0, 0), .date = L"2025-01-01", .dateTime = L"2025-01-01 08:00:00"},
+        {.utc = Utc(2024, 2, 28, 16, 0, 0), .date = L"2024-02-28", .dateTime = L"2024-02-29 00:00:00"},
+        {.utc = Utc(2023, 2, 28, 16, 0, 0), .date = L"2023-02-28", .dateTime = L"2023-03-01 00:00:00"},
+        {.utc = Utc(2024, 6, 30, 23, 59, 59), .date = L"2024-06-30", .dateTime = L"2024-07-01 07:59:59"},
+        {.utc = 0, .date = L"1970-01-01", .dateTime = L"1970-01-01 08:00:00"},
+        {.utc = Utc(2038, 1, 19, 3, 14, 8), .date = L"2038-01-19", .dateTime = L"2038-01-19 11:14:08"},
     };
     EngineTestPlatform platform;
     Handle<QXTEngineInterface> engine(new QXTEngineInterface);
@@ -92,10 +92,10 @@ TEST(TradingDayTest, FromTheAccountRecordElseTodaysUtcDate) {
         std::wstring expected;
     };
     const std::vector<Case> cases = {
-        {L"{\"75\": \"20250102\"}", L"20250102"},
-        {L"{\"75\": \"\"}", L"2024-12-31"},
-        {L"{}", L"2024-12-31"},
-        {L"{\"75\": 20250102}", L"2024-12-31"},
+        {.info = L"{\"75\": \"20250102\"}", .expected = L"20250102"},
+        {.info = L"{\"75\": \"\"}", .expected = L"2024-12-31"},
+        {.info = L"{}", .expected = L"2024-12-31"},
+        {.info = L"{\"75\": 20250102}", .expected = L"2024-12-31"},
     };
     FixedClock clock(Utc(2024, 12, 31, 17, 30, 0));
     for (const Case& c : cases) {
@@ -118,15 +118,19 @@ TEST(TradeCategoryTest, FromTheIdThenTheAccountRecord) {
         bool asksManager;
     };
     const std::vector<Case> cases = {
-        {L"{\"EAccountID\": {\"67\": \"6\", \"ID\": \"A\"}}", 6, false},
-        {L"{\"EAccountID\": {\"67\": 9}}", 9, false},
-        {L"{\"EAccountID\": {\"67\": \" 7x\"}}", 7, false},
-        {L"{\"EAccountID\": {\"67\": null}}", 8, true},  // null: not a category; unknown account
-        {L"{\"EAccountID\": \"A\"}", 5, true},           // the record's "67"
-        {L"{\"EAccountID\": \"NoCategory\"}", 0, true},  // a record without "67"
-        {L"{\"EAccountID\": \"nobody\"}", 8, true},
-        {L"{}", 8, true},
-        {L"[1]", 8, true},
+        {.account = L"{\"EAccountID\": {\"67\": \"6\", \"ID\": \"A\"}}", .expected = 6, .asksManager = false},
+        {.account = L"{\"EAccountID\": {\"67\": 9}}", .expected = 9, .asksManager = false},
+        {.account = L"{\"EAccountID\": {\"67\": \" 7x\"}}", .expected = 7, .asksManager = false},
+        {.account = L"{\"EAccountID\": {\"67\": null}}",
+         .expected = 8,
+         .asksManager = true},  // null: not a category; unknown account
+        {.account = L"{\"EAccountID\": \"A\"}", .expected = 5, .asksManager = true},  // the record's "67"
+        {.account = L"{\"EAccountID\": \"NoCategory\"}",
+         .expected = 0,
+         .asksManager = true},  // a record without "67"
+        {.account = L"{\"EAccountID\": \"nobody\"}", .expected = 8, .asksManager = true},
+        {.account = L"{}", .expected = 8, .asksManager = true},
+        {.account = L"[1]", .expected = 8, .asksManager = true},
     };
     for (const Case& c : cases) {
         EngineTestPlatform platform;

@@ -63,10 +63,16 @@ TEST(EngineConcurrencyTest, AccountChangeIsAnnouncedAfterTheLoginLockIsReleased)
             reader.join();
         };
     };
+    auto insideOperation40 = [](std::function<void()> hook) {
+        return [hook](const AccountCall& call) {
+            if (call.operation == "Operation40")
+                hook();
+        };
+    };
     engine->onOperation = readFromAnotherThread("observers");
-    platform.centre->OnPost(readFromAnotherThread("post"));
-    a->OnOperation40(readFromAnotherThread("account"));
-    b->OnOperation40(readFromAnotherThread("account"));
+    platform.OnPost(readFromAnotherThread("post"));
+    a->OnCall(insideOperation40(readFromAnotherThread("account")));
+    b->OnCall(insideOperation40(readFromAnotherThread("account")));
 
     const Json::Value recordA = J(L"{\"EAccountID\": {\"ID\": \"A\"}}");
     const Json::Value recordB = J(L"{\"EAccountID\": {\"ID\": \"B\"}}");
@@ -74,7 +80,7 @@ TEST(EngineConcurrencyTest, AccountChangeIsAnnouncedAfterTheLoginLockIsReleased)
     engine->AddLoginRecord(1, recordA);
     engine->AddLoginRecord(1, recordB);
     EXPECT_EQ(engine->RemoveLoginRecord(1, recordA), recordB);
-    platform.centre->OnPost(nullptr);
+    platform.OnPost(nullptr);
 
     const std::vector<std::pair<std::string, Json::Value>> expected = {
         {"post", recordA},      {"account", recordA},                        // SetCurrentAccount from none
@@ -115,7 +121,9 @@ TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
     std::vector<Handle<RecordingAccount>> objects;
     for (const Json::Value& record : records) {
         objects.push_back(platform.accounts->Add(record[L"EAccountID"], 1));
-        objects.back()->OnOperation40([&, id = record[L"EAccountID"]] {
+        objects.back()->OnCall([&, id = record[L"EAccountID"]](const Kernel::testing::AccountCall& call) {
+            if (call.operation != "Operation40")
+                return;
             std::lock_guard lock(calledMutex);
             lastCalled = id;
         });
@@ -123,7 +131,7 @@ TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
     constexpr int kRounds = 3000;
     for (int round = 0; round < kRounds; ++round) {
         engine->SetCurrentAccount(records[2]);
-        platform.centre->ClearPosts();
+        platform.centre->ClearCalls();
         std::atomic<int> waiting{2};
         OnThreads(2, [&](int t) {
             waiting.fetch_sub(1);
@@ -135,7 +143,7 @@ TEST(EngineConcurrencyTest, TheLastAccountChangeMessageNamesTheCurrentAccount) {
                 engine->RemoveLoginRecord(t, Json::Value());  // no records: no account at all
             engine->SetCurrentAccount(records[1 - t]);
         });
-        const std::vector<PostedMessage> posts =
+        const std::vector<Kernel::testing::CentreCall> posts =
             platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
         ASSERT_FALSE(posts.empty());
         ASSERT_EQ(posts.back().param, engine->GetCurrentAccount()) << "round " << round;

@@ -91,7 +91,7 @@ TEST_F(EngineLogTest, WithoutLogServiceAccountLinesAreDropped) {
 }
 
 TEST_F(EngineLogTest, RawLinesNeedNoCreatedLogger) {
-    const std::string path = Utility::WideToUtf8(Kernel::GetAppDir() + L"/Log/Logger4242.log");
+    const std::string path = Utility::ToFileName(Kernel::GetAppDir() + L"/Log/Logger4242.log");
     std::error_code ec;
     std::filesystem::remove(path, ec);
     engine->WriteLoggerRaw(4242, 11, 2, L"mod", L"raw text", L"not read");
@@ -105,7 +105,7 @@ TEST_F(EngineLogTest, RawLinesNeedNoCreatedLogger) {
 TEST_F(EngineLogTest, TradeCfgPathIsMadeInTheUsersFolder) {
     const std::wstring expected = platform.folder.WidePath() + L"/User/tester/TradeCfg/";
     EXPECT_EQ(engine->GetTradeCfgPath(), expected);
-    EXPECT_TRUE(std::filesystem::is_directory(Utility::WideToUtf8(expected)));
+    EXPECT_TRUE(std::filesystem::is_directory(Utility::ToFileName(expected)));
     EXPECT_EQ(engine->GetUserDataPath(), platform.folder.WidePath() + L"/User/tester");
 }
 

@@ -53,11 +53,16 @@ TEST(GlobalSettingsKindsTest, TypedReadsOfEveryStoredKind) {
         std::wstring asString;  // with the default "dflt"
     };
     const std::vector<Case> cases = {
-        {L"missing", -1, 0.0, L"dflt"}, {L"7", 7, 7.0, L"dflt"},
-        {L"-2", -2, -2.0, L"dflt"},     {L"2.0", 2, 2.0, L"dflt"},
-        {L"2.5", 0, 2.5, L"dflt"},      {L"\"5\"", 0, 0.0, L"5"},
-        {L"true", 0, 0.0, L"dflt"},     {L"null", 0, 0.0, L"dflt"},
-        {L"[1]", 0, 0.0, L"dflt"},      {L"4294967296", 0, 4294967296.0, L"dflt"},
+        {.stored = L"missing", .asInt = -1, .asDouble = 0.0, .asString = L"dflt"},
+        {.stored = L"7", .asInt = 7, .asDouble = 7.0, .asString = L"dflt"},
+        {.stored = L"-2", .asInt = -2, .asDouble = -2.0, .asString = L"dflt"},
+        {.stored = L"2.0", .asInt = 2, .asDouble = 2.0, .asString = L"dflt"},
+        {.stored = L"2.5", .asInt = 0, .asDouble = 2.5, .asString = L"dflt"},
+        {.stored = L"\"5\"", .asInt = 0, .asDouble = 0.0, .asString = L"5"},
+        {.stored = L"true", .asInt = 0, .asDouble = 0.0, .asString = L"dflt"},
+        {.stored = L"null", .asInt = 0, .asDouble = 0.0, .asString = L"dflt"},
+        {.stored = L"[1]", .asInt = 0, .asDouble = 0.0, .asString = L"dflt"},
+        {.stored = L"4294967296", .asInt = 0, .asDouble = 4294967296.0, .asString = L"dflt"},
     };
     for (const Case& c : cases) {
         EngineTestPlatform fresh;
@@ -107,8 +112,8 @@ TEST(GlobalSettingsNoDatabaseTest, ReadsGiveTheirInitialValuesAndWritesAreDroppe
 }
 
 TEST(GlobalSettingsPersistenceTest, ValuesOutliveTheDatabaseService) {
-    Host::testing::TempFolder folder;
-    const std::wstring file = folder.Wide("global.sqlite");
+    Utility::testing::TempFolder folder;
+    const std::wstring file = folder.WideFile("global.sqlite");
     {
         EngineTestPlatform platform;
         platform.Remove(platform.database);

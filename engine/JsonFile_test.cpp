@@ -10,28 +10,27 @@
 #include "OlvexUtility/StringUtil.h"
 #include "engine/JsonFile.h"
 #include "framework/json/Json.h"
-#include "host/services/testing/TempFolder.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 
 namespace {
 
-using Olvex::Host::testing::TempFolder;
+using Olvex::Utility::testing::TempFolder;
 namespace Utility = Olvex::Utility;
 
-Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 class JsonFileTest : public ::testing::Test {
 protected:
-    JsonFileTest() : path(folder.Wide("account.json")) {}
+    JsonFileTest() : path(folder.WideFile("account.json")) {}
 
     // Puts a document on the disk behind the file cache's back.
     void WriteRaw(const std::string& text) {
-        std::ofstream out(folder.Narrow("account.json"), std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder.File("account.json"), std::ios::binary | std::ios::trunc);
         out << text;
     }
     std::string RawText() const {
-        std::ifstream in(folder.Narrow("account.json"), std::ios::binary);
+        std::ifstream in(folder.File("account.json"), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // The document now on the disk; null when there is no file.
@@ -60,10 +59,16 @@ TEST_F(JsonFileTest, ReadsTextsNumbersAndBooleansOfTheDocument) {
         int number;
     };
     const std::vector<Case> cases = {
-        {L"Data", L"S", L"text", 0}, {L"Data", L"I", L"12", 12},     {L"Data", L"R", L"2.5", 2},
-        {L"Data", L"B", L"true", 0}, {L"Data", L"N", L"dflt", 7},    {L"Data", L"A", L"dflt", 7},
-        {L"Data", L"O", L"dflt", 7}, {L"Data", L"none", L"dflt", 7}, {L"Flat", L"x", L"dflt", 7},
-        {L"Gone", L"S", L"dflt", 7},
+        {.section = L"Data", .key = L"S", .text = L"text", .number = 0},
+        {.section = L"Data", .key = L"I", .text = L"12", .number = 12},
+        {.section = L"Data", .key = L"R", .text = L"2.5", .number = 2},
+        {.section = L"Data", .key = L"B", .text = L"true", .number = 0},
+        {.section = L"Data", .key = L"N", .text = L"dflt", .number = 7},
+        {.section = L"Data", .key = L"A", .text = L"dflt", .number = 7},
+        {.section = L"Data", .key = L"O", .text = L"dflt", .number = 7},
+        {.section = L"Data", .key = L"none", .text = L"dflt", .number = 7},
+        {.section = L"Flat", .key = L"x", .text = L"dflt", .number = 7},
+        {.section = L"Gone", .key = L"S", .text = L"dflt", .number = 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(std::wstring(c.section) + L"." + c.key));
@@ -144,8 +149,11 @@ TEST_F(JsonFileTest, GetJsonReadsTheDocumentOnly) {
         std::wstring expected;
     };
     const std::vector<Case> cases = {
-        {L"D", L"j", LR"({"a": [1, 2]})"}, {L"D", L"n", L"\"dflt\""}, {L"D", L"x", L"\"dflt\""},
-        {L"S", L"x", L"\"dflt\""},         {L"X", L"x", L"\"dflt\""},
+        {.section = L"D", .key = L"j", .expected = LR"({"a": [1, 2]})"},
+        {.section = L"D", .key = L"n", .expected = L"\"dflt\""},
+        {.section = L"D", .key = L"x", .expected = L"\"dflt\""},
+        {.section = L"S", .key = L"x", .expected = L"\"dflt\""},
+        {.section = L"X", .key = L"x", .expected = L"\"dflt\""},
     };
     for (const Case& c : cases) {
         Json::Value out;
@@ -167,9 +175,12 @@ TEST_F(JsonFileTest, WriteModes) {
         bool onDiskAfterSave;
     };
     const std::vector<Case> cases = {
-        {CFG_WRITE_NOW, true, true}, {CFG_WRITE_ON_SAVE, false, true},
-        {0, false, false},           {1, false, false},
-        {4, false, false},           {-1, false, false},
+        {.mode = CFG_WRITE_NOW, .onDiskAtOnce = true, .onDiskAfterSave = true},
+        {.mode = CFG_WRITE_ON_SAVE, .onDiskAtOnce = false, .onDiskAfterSave = true},
+        {.mode = 0, .onDiskAtOnce = false, .onDiskAfterSave = false},
+        {.mode = 1, .onDiskAtOnce = false, .onDiskAfterSave = false},
+        {.mode = 4, .onDiskAtOnce = false, .onDiskAfterSave = false},
+        {.mode = -1, .onDiskAtOnce = false, .onDiskAfterSave = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -246,14 +257,21 @@ TEST_F(JsonFileTest, LaterChangeOfAKeyDropsItsDeferredEntry) {
         std::wstring expected;  // the document after the save
     };
     const std::vector<Case> cases = {
-        {"write now", [](CJsonFile& f) { f.SetString(L"D", L"k", L"new", CFG_WRITE_NOW); },
-         LR"({"D": {"k": "new", "other": "o"}})"},
-        {"cache only", [](CJsonFile& f) { f.SetString(L"D", L"k", L"new", 0); },
-         LR"({"D": {"k": "disk", "other": "o"}})"},
-        {"deferred again", [](CJsonFile& f) { f.SetString(L"D", L"k", L"new", CFG_WRITE_ON_SAVE); },
-         LR"({"D": {"k": "new", "other": "o"}})"},
-        {"remove key", [](CJsonFile& f) { f.Remove(L"D", L"k", 0); }, LR"({"D": {"other": "o"}})"},
-        {"remove section", [](CJsonFile& f) { f.Remove(L"D", L"", 0); }, LR"({})"},
+        {.name = "write now",
+         .change = [](CJsonFile& f) { f.SetString(L"D", L"k", L"new", CFG_WRITE_NOW); },
+         .expected = LR"({"D": {"k": "new", "other": "o"}})"},
+        {.name = "cache only",
+         .change = [](CJsonFile& f) { f.SetString(L"D", L"k", L"new", 0); },
+         .expected = LR"({"D": {"k": "disk", "other": "o"}})"},
+        {.name = "deferred again",
+         .change = [](CJsonFile& f) { f.SetString(L"D", L"k", L"new", CFG_WRITE_ON_SAVE); },
+         .expected = LR"({"D": {"k": "new", "other": "o"}})"},
+        {.name = "remove key",
+         .change = [](CJsonFile& f) { f.Remove(L"D", L"k", 0); },
+         .expected = LR"({"D": {"other": "o"}})"},
+        {.name = "remove section",
+         .change = [](CJsonFile& f) { f.Remove(L"D", L"", 0); },
+         .expected = LR"({})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,12 +297,12 @@ TEST_F(JsonFileTest, RemoveByKeyAndBySection) {
     };
     const std::wstring before = LR"({"D": {"a": "1", "b": "2"}, "E": {"e": "3"}})";
     const std::vector<Case> cases = {
-        {L"a", CFG_WRITE_NOW, LR"({"D": {"b": "2"}, "E": {"e": "3"}})"},
-        {L"", CFG_WRITE_NOW, LR"({"E": {"e": "3"}})"},
-        {nullptr, CFG_WRITE_NOW, LR"({"E": {"e": "3"}})"},
-        {L"a", CFG_WRITE_ON_SAVE, before},
-        {L"", 0, before},
-        {L"missing", CFG_WRITE_NOW, before},
+        {.key = L"a", .mode = CFG_WRITE_NOW, .onDisk = LR"({"D": {"b": "2"}, "E": {"e": "3"}})"},
+        {.key = L"", .mode = CFG_WRITE_NOW, .onDisk = LR"({"E": {"e": "3"}})"},
+        {.key = nullptr, .mode = CFG_WRITE_NOW, .onDisk = LR"({"E": {"e": "3"}})"},
+        {.key = L"a", .mode = CFG_WRITE_ON_SAVE, .onDisk = before},
+        {.key = L"", .mode = 0, .onDisk = before},
+        {.key = L"missing", .mode = CFG_WRITE_NOW, .onDisk = before},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(CfgText(c.key)) + " mode " + std::to_string(c.mode));
@@ -318,16 +336,16 @@ TEST_F(JsonFileTest, OpeningAnotherPathKeepsCacheAndDeferredEntries) {
     EXPECT_EQ(Read(L"D", L"s"), L"first");
     file.SetString(L"D", L"later", L"x", CFG_WRITE_ON_SAVE);
 
-    const std::wstring second = folder.Wide("second.json");
+    const std::wstring second = folder.WideFile("second.json");
     {
-        std::ofstream out(folder.Narrow("second.json"), std::ios::binary);
+        std::ofstream out(folder.File("second.json"), std::ios::binary);
         out << R"({"D": {"s": "second", "t": "two"}})";
     }
     file.SetPath(second.c_str());
     EXPECT_EQ(Read(L"D", L"s"), L"first");
     EXPECT_EQ(Read(L"D", L"t"), L"two");
     file.Save();
-    std::ifstream in(folder.Narrow("second.json"), std::ios::binary);
+    std::ifstream in(folder.File("second.json"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(J(Utility::Utf8ToWide(text)), J(LR"({"D": {"later": "x", "s": "second", "t": "two"}})"));
 }
@@ -347,9 +365,9 @@ TEST_F(JsonFileTest, FileWithoutPathKeepsChangesInMemory) {
 // ---- The private-profile form -------------------------------------------------------------------------
 
 TEST_F(JsonFileTest, IniFormReadsWritesAndDefers) {
-    const std::wstring iniPath = folder.Wide("plain.ini");
+    const std::wstring iniPath = folder.WideFile("plain.ini");
     {
-        std::ofstream out(folder.Narrow("plain.ini"), std::ios::binary);
+        std::ofstream out(folder.File("plain.ini"), std::ios::binary);
         out << "; note\r\n[Main]\r\nName = value one\r\nCount=12\r\n\r\n[Other]\r\nName=other\r\n";
     }
     CIniFile ini;

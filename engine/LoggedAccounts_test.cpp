@@ -17,7 +17,7 @@ class LoggedAccountsTest : public ::testing::Test {
 protected:
     LoggedAccountsTest() : engine(new ProbeEngine) {}
 
-    std::vector<PostedMessage> AccountChanges() {
+    std::vector<CentreCall> AccountChanges() {
         return platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
     }
 
@@ -37,8 +37,10 @@ TEST_F(LoggedAccountsTest, RecordsAreKeptInOrderWithDuplicates) {
         int loginType;
         Json::Value expected;
     };
-    for (const Case& c : {Case{-1, J(L"\"B\"")}, Case{5, J(L"\"B\"")}, Case{6, J(L"\"A\"")},
-                          Case{7, J(L"{\"id\": 1}")}, Case{8, Json::Value()}}) {
+    for (const Case& c :
+         {Case{.loginType = -1, .expected = J(L"\"B\"")}, Case{.loginType = 5, .expected = J(L"\"B\"")},
+          Case{.loginType = 6, .expected = J(L"\"A\"")}, Case{.loginType = 7, .expected = J(L"{\"id\": 1}")},
+          Case{.loginType = 8, .expected = Json::Value()}}) {
         EXPECT_EQ(engine->GetLoggedAccount(c.loginType), c.expected) << c.loginType;
     }
 
@@ -109,7 +111,7 @@ TEST_F(LoggedAccountsTest, AChangeMadeByAQuitObserverIsTheLastAnnounced) {
     };
     engine->SetCurrentAccount(J(L"{\"EAccountID\": \"B\"}"));
     EXPECT_EQ(engine->GetCurrentAccount(), recordC);
-    std::vector<PostedMessage> posts = AccountChanges();
+    std::vector<Kernel::testing::CentreCall> posts = AccountChanges();
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[0].param, recordA);
     EXPECT_EQ(posts[1].param, recordC);
@@ -150,7 +152,7 @@ TEST_P(LoginRecordRemovalTest, ChoosesTheNextAccount) {
     for (const auto& [type, id] : c.records)
         engine->AddLoginRecord(type, J(id));
     engine->SetCurrentAccount(J(L"{\"EAccountID\": \"Before\"}"));
-    platform.centre->ClearPosts();
+    platform.centre->ClearCalls();
 
     EXPECT_EQ(engine->RemoveLoginRecord(c.removeType, J(c.removeId)), J(c.result));
     EXPECT_EQ(engine->GetCurrentAccount(), J(c.current));
@@ -158,7 +160,7 @@ TEST_P(LoginRecordRemovalTest, ChoosesTheNextAccount) {
     for (const std::wstring& id : c.remaining)
         remaining.insert(J(id));
     EXPECT_EQ(engine->GetLoggedAccountIds(), remaining);
-    std::vector<PostedMessage> posts = platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
+    std::vector<CentreCall> posts = platform.centre->PostsOf(Interface::MSG_TRADE_ACCOUNT_CHANGED);
     ASSERT_EQ(posts.size(), c.announced ? 1u : 0u);
     if (c.announced) {
         EXPECT_EQ(posts[0].param, J(c.current));
@@ -168,91 +170,105 @@ TEST_P(LoginRecordRemovalTest, ChoosesTheNextAccount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoginRecordRemovalTest,
-    ::testing::Values(
-        RemovalCase{"SameTypeRemains",
-                    {{5, L"\"A\""}, {5, L"\"B\""}},
-                    5,
-                    L"\"A\"",
-                    L"\"B\"",
-                    L"{\"EAccountID\": \"B\"}",
-                    {L"\"B\""},
-                    true},
-        RemovalCase{"FirstOfTypeAmongSeveral",
-                    {{6, L"\"X\""}, {5, L"\"A\""}, {5, L"\"B\""}, {5, L"\"C\""}},
-                    5,
-                    L"\"B\"",
-                    L"\"A\"",
-                    L"{\"EAccountID\": \"A\"}",
-                    {L"\"X\"", L"\"A\"", L"\"C\""},
-                    true},
-        RemovalCase{"OtherTypeRemains",
-                    {{5, L"\"A\""}, {6, L"\"B\""}},
-                    5,
-                    L"\"A\"",
-                    L"\"B\"",
-                    L"{\"EAccountID\": \"B\"}",
-                    {L"\"B\""},
-                    true},
-        RemovalCase{"DuplicatesGoTogether",
-                    {{5, L"\"A\""}, {6, L"\"B\""}, {5, L"\"A\""}},
-                    5,
-                    L"\"A\"",
-                    L"\"B\"",
-                    L"{\"EAccountID\": \"B\"}",
-                    {L"\"B\""},
-                    true},
-        RemovalCase{"OnlyRecordLeavesNoAccount", {{5, L"\"A\""}}, 5, L"\"A\"", L"null", L"null", {}, true},
-        RemovalCase{"EmptyListLeavesNoAccount", {}, 5, L"\"A\"", L"null", L"null", {}, true},
-        RemovalCase{"OtherTypeIsNotRemoved",
-                    {{5, L"\"A\""}, {6, L"\"B\""}},
-                    7,
-                    L"\"A\"",
-                    L"\"A\"",
-                    L"{\"EAccountID\": \"A\"}",
-                    {L"\"A\"", L"\"B\""},
-                    true},
-        RemovalCase{"SameIdOfOtherTypeStays",
-                    {{6, L"\"A\""}, {5, L"\"A\""}},
-                    5,
-                    L"\"A\"",
-                    L"\"A\"",
-                    L"{\"EAccountID\": \"A\"}",
-                    {L"\"A\""},
-                    true},
-        // A null id is answered without changing the current account.
-        RemovalCase{"NullChoiceKeepsTheCurrentAccount",
-                    {{6, L"null"}, {5, L"\"A\""}},
-                    5,
-                    L"\"A\"",
-                    L"null",
-                    L"{\"EAccountID\": \"Before\"}",
-                    {L"null"},
-                    false},
-        RemovalCase{"ChoiceEqualToCurrentAnnouncesNothing",
-                    {{5, L"\"A\""}, {5, L"\"Before\""}},
-                    5,
-                    L"\"A\"",
-                    L"\"Before\"",
-                    L"{\"EAccountID\": \"Before\"}",
-                    {L"\"Before\""},
-                    false},
-        // An id that is an object already is the record itself; any other id is wrapped.
-        RemovalCase{"ObjectIdIsTheRecord",
-                    {{5, L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}"}, {5, L"\"B\""}},
-                    5,
-                    L"\"B\"",
-                    L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}",
-                    L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}",
-                    {L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}"},
-                    true},
-        RemovalCase{"NumberIdIsWrapped",
-                    {{5, L"7"}, {5, L"\"B\""}},
-                    5,
-                    L"\"B\"",
-                    L"7",
-                    L"{\"EAccountID\": 7}",
-                    {L"7"},
-                    true}),
+    ::testing::Values(RemovalCase{.name = "SameTypeRemains",
+                                  .records = {{5, L"\"A\""}, {5, L"\"B\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"\"B\"",
+                                  .current = L"{\"EAccountID\": \"B\"}",
+                                  .remaining = {L"\"B\""},
+                                  .announced = true},
+                      RemovalCase{.name = "FirstOfTypeAmongSeveral",
+                                  .records = {{6, L"\"X\""}, {5, L"\"A\""}, {5, L"\"B\""}, {5, L"\"C\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"B\"",
+                                  .result = L"\"A\"",
+                                  .current = L"{\"EAccountID\": \"A\"}",
+                                  .remaining = {L"\"X\"", L"\"A\"", L"\"C\""},
+                                  .announced = true},
+                      RemovalCase{.name = "OtherTypeRemains",
+                                  .records = {{5, L"\"A\""}, {6, L"\"B\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"\"B\"",
+                                  .current = L"{\"EAccountID\": \"B\"}",
+                                  .remaining = {L"\"B\""},
+                                  .announced = true},
+                      RemovalCase{.name = "DuplicatesGoTogether",
+                                  .records = {{5, L"\"A\""}, {6, L"\"B\""}, {5, L"\"A\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"\"B\"",
+                                  .current = L"{\"EAccountID\": \"B\"}",
+                                  .remaining = {L"\"B\""},
+                                  .announced = true},
+                      RemovalCase{.name = "OnlyRecordLeavesNoAccount",
+                                  .records = {{5, L"\"A\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"null",
+                                  .current = L"null",
+                                  .remaining = {},
+                                  .announced = true},
+                      RemovalCase{.name = "EmptyListLeavesNoAccount",
+                                  .records = {},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"null",
+                                  .current = L"null",
+                                  .remaining = {},
+                                  .announced = true},
+                      RemovalCase{.name = "OtherTypeIsNotRemoved",
+                                  .records = {{5, L"\"A\""}, {6, L"\"B\""}},
+                                  .removeType = 7,
+                                  .removeId = L"\"A\"",
+                                  .result = L"\"A\"",
+                                  .current = L"{\"EAccountID\": \"A\"}",
+                                  .remaining = {L"\"A\"", L"\"B\""},
+                                  .announced = true},
+                      RemovalCase{.name = "SameIdOfOtherTypeStays",
+                                  .records = {{6, L"\"A\""}, {5, L"\"A\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"\"A\"",
+                                  .current = L"{\"EAccountID\": \"A\"}",
+                                  .remaining = {L"\"A\""},
+                                  .announced = true},
+                      // A null id is answered without changing the current account.
+                      RemovalCase{.name = "NullChoiceKeepsTheCurrentAccount",
+                                  .records = {{6, L"null"}, {5, L"\"A\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"null",
+                                  .current = L"{\"EAccountID\": \"Before\"}",
+                                  .remaining = {L"null"},
+                                  .announced = false},
+                      RemovalCase{.name = "ChoiceEqualToCurrentAnnouncesNothing",
+                                  .records = {{5, L"\"A\""}, {5, L"\"Before\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"A\"",
+                                  .result = L"\"Before\"",
+                                  .current = L"{\"EAccountID\": \"Before\"}",
+                                  .remaining = {L"\"Before\""},
+                                  .announced = false},
+                      // An id that is an object already is the record itself; any other id is wrapped.
+                      RemovalCase{
+                          .name = "ObjectIdIsTheRecord",
+                          .records = {{5, L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}"}, {5, L"\"B\""}},
+                          .removeType = 5,
+                          .removeId = L"\"B\"",
+                          .result = L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}",
+                          .current = L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}",
+                          .remaining = {L"{\"EAccountID\": \"A\", \"VAccountID\": \"V\"}"},
+                          .announced = true},
+                      RemovalCase{.name = "NumberIdIsWrapped",
+                                  .records = {{5, L"7"}, {5, L"\"B\""}},
+                                  .removeType = 5,
+                                  .removeId = L"\"B\"",
+                                  .result = L"7",
+                                  .current = L"{\"EAccountID\": 7}",
+                                  .remaining = {L"7"},
+                                  .announced = true}),
     [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
 // ---- The account cache --------------------------------------------------------------------------------

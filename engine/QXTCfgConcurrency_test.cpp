@@ -11,11 +11,11 @@
 #include "OlvexUtility/StringUtil.h"
 #include "engine/QXTCfg.h"
 #include "framework/json/Json.h"
-#include "host/services/testing/TempFolder.h"
+#include "framework/utility/testing/TempFolder.h"
 
 namespace {
 
-using Olvex::Host::testing::TempFolder;
+using Olvex::Utility::testing::TempFolder;
 namespace Utility = Olvex::Utility;
 
 constexpr int kThreads = 6;
@@ -34,7 +34,7 @@ Json::Value OnDisk(const std::string& path) {
 // Half the threads write at once, the other half defer and save; readers run beside them.
 TEST(QXTCfgConcurrencyTest, WritersOfDifferentKeysOfOneFileLoseNothing) {
     TempFolder folder;
-    const std::wstring path = folder.Wide("shared.json");
+    const std::wstring path = folder.WideFile("shared.json");
     CQXTCfg store;
     store.Open(path.c_str(), 2, L"A");
 
@@ -56,7 +56,7 @@ TEST(QXTCfgConcurrencyTest, WritersOfDifferentKeysOfOneFileLoseNothing) {
     for (std::thread& thread : threads)
         thread.join();
 
-    const Json::Value document = OnDisk(folder.Narrow("shared.json"));
+    const Json::Value document = OnDisk(folder.File("shared.json"));
     ASSERT_TRUE(document[L"D"].isObject());
     EXPECT_EQ(document[L"D"].size(), static_cast<Json::ArrayIndex>(kThreads * kKeysPerThread));
     for (int t = 0; t < kThreads; ++t)
@@ -71,7 +71,7 @@ TEST(QXTCfgConcurrencyTest, WritersOfDifferentAccountsLoseNothing) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&store, &folder, t] {
             const std::wstring account = L"acct" + std::to_wstring(t);
-            const std::wstring path = folder.Wide("acct" + std::to_string(t) + ".json");
+            const std::wstring path = folder.WideFile("acct" + std::to_string(t) + ".json");
             store.Open(path.c_str(), 3, account.c_str());
             for (int i = 0; i < kKeysPerThread; ++i)
                 store.SetInt(L"D", KeyOf(t, i).c_str(), i, 3, CFG_WRITE_NOW, account.c_str());
@@ -80,7 +80,7 @@ TEST(QXTCfgConcurrencyTest, WritersOfDifferentAccountsLoseNothing) {
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < kThreads; ++t) {
-        const Json::Value document = OnDisk(folder.Narrow("acct" + std::to_string(t) + ".json"));
+        const Json::Value document = OnDisk(folder.File("acct" + std::to_string(t) + ".json"));
         ASSERT_TRUE(document[L"D"].isObject()) << t;
         EXPECT_EQ(document[L"D"].size(), static_cast<Json::ArrayIndex>(kKeysPerThread));
         const std::wstring account = L"acct" + std::to_wstring(t);

@@ -10,26 +10,25 @@
 #include "OlvexUtility/StringUtil.h"
 #include "engine/QXTCfg.h"
 #include "framework/json/Json.h"
-#include "host/services/testing/TempFolder.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 
 namespace {
 
-using Olvex::Host::testing::TempFolder;
+using Olvex::Utility::testing::TempFolder;
 namespace Utility = Olvex::Utility;
 
-Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 class QXTCfgTest : public ::testing::Test {
 protected:
-    std::wstring PathOf(const std::string& name) const { return folder.Wide(name); }
+    std::wstring PathOf(const std::string& name) const { return folder.WideFile(name); }
     void WriteRaw(const std::string& name, const std::string& text) {
-        std::ofstream out(folder.Narrow(name), std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder.File(name), std::ios::binary | std::ios::trunc);
         out << text;
     }
     Json::Value OnDisk(const std::string& name) const {
-        std::ifstream in(folder.Narrow(name), std::ios::binary);
+        std::ifstream in(folder.File(name), std::ios::binary);
         return J(Utility::Utf8ToWide(
             std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())));
     }
@@ -84,8 +83,10 @@ TEST_F(QXTCfgTest, UnknownAccountOrFileTypeChangesNothing) {
         int fileType;
         const wchar_t* account;
     };
-    const std::vector<Case> cases = {{3, L"never"}, {1, L"A"},  {8, L"A"},
-                                     {0, L"A"},     {-5, L"A"}, {2, nullptr}};
+    const std::vector<Case> cases = {
+        {.fileType = 3, .account = L"never"}, {.fileType = 1, .account = L"A"},
+        {.fileType = 8, .account = L"A"},     {.fileType = 0, .account = L"A"},
+        {.fileType = -5, .account = L"A"},    {.fileType = 2, .account = nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileType);
         EXPECT_EQ(store.GetInt(L"D", L"k", 77, c.fileType, c.account), 77);

@@ -155,15 +155,15 @@ TEST(StringEncryptionTest, TextsThatAreNoHexGiveTheEmptyText) {
         std::wstring key;
     };
     const std::vector<Case> cases = {
-        {L"", keyHex},
-        {L"00FF", keyHex},
-        {cipherHex.substr(0, 30), keyHex},
-        {cipherHex + L"0", keyHex},
-        {L"zz" + cipherHex.substr(2), keyHex},
-        {cipherHex.substr(0, 40) + L" " + cipherHex.substr(41), keyHex},
-        {cipherHex, keyHex.substr(1)},
-        {cipherHex, L"G" + keyHex.substr(1)},
-        {cipherHex, keyHex.substr(0, 62) + L"\x00E9" + L"0"},
+        {.cipher = L"", .key = keyHex},
+        {.cipher = L"00FF", .key = keyHex},
+        {.cipher = cipherHex.substr(0, 30), .key = keyHex},
+        {.cipher = cipherHex + L"0", .key = keyHex},
+        {.cipher = L"zz" + cipherHex.substr(2), .key = keyHex},
+        {.cipher = cipherHex.substr(0, 40) + L" " + cipherHex.substr(41), .key = keyHex},
+        {.cipher = cipherHex, .key = keyHex.substr(1)},
+        {.cipher = cipherHex, .key = L"G" + keyHex.substr(1)},
+        {.cipher = cipherHex, .key = keyHex.substr(0, 62) + L"\x00E9" + L"0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.cipher.substr(0, 8) + L" / " + c.key.substr(0, 8)));

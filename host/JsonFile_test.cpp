@@ -8,14 +8,14 @@
 
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
 TEST(ReadJsonFile, ReadsUtf8WithOrWithoutAByteOrderMark) {
-    testing::TempFolder folder;
+    Utility::testing::TempFolder folder;
     const struct {
         const char* bytes;
         const wchar_t* expected;
@@ -25,20 +25,20 @@ TEST(ReadJsonFile, ReadsUtf8WithOrWithoutAByteOrderMark) {
         {"  // a comment first\n 7", L"7"},
     };
     for (const auto& c : cases) {
-        std::ofstream(folder.Narrow("f.json"), std::ios::binary | std::ios::trunc) << c.bytes;
+        std::ofstream(folder.File("f.json"), std::ios::binary | std::ios::trunc) << c.bytes;
         Json::Value value;
         std::wstring error;
-        EXPECT_TRUE(ReadJsonFile(folder.Wide("f.json"), value, error)) << Utility::WideToUtf8(error);
+        EXPECT_TRUE(ReadJsonFile(folder.WideFile("f.json"), value, error)) << Utility::WideToUtf8(error);
         EXPECT_EQ(value, ParseJsonText(c.expected)) << c.bytes;
     }
 }
 
 TEST(ReadJsonFile, SaysWhatWentWrong) {
-    testing::TempFolder folder;
+    Utility::testing::TempFolder folder;
     Json::Value value;
     std::wstring error;
-    EXPECT_FALSE(ReadJsonFile(folder.Wide("none.json"), value, error));
-    EXPECT_EQ(error, L"cannot read " + folder.Wide("none.json"));
+    EXPECT_FALSE(ReadJsonFile(folder.WideFile("none.json"), value, error));
+    EXPECT_EQ(error, L"cannot read " + folder.WideFile("none.json"));
 
     const struct {
         const char* bytes;
@@ -49,9 +49,9 @@ TEST(ReadJsonFile, SaysWhatWentWrong) {
         {"", L": line 1, column 1: "},
     };
     for (const auto& c : cases) {
-        std::ofstream(folder.Narrow("bad.json"), std::ios::binary | std::ios::trunc) << c.bytes;
-        EXPECT_FALSE(ReadJsonFile(folder.Wide("bad.json"), value, error)) << c.bytes;
-        EXPECT_EQ(error.rfind(folder.Wide("bad.json") + c.position, 0), 0u) << Utility::WideToUtf8(error);
+        std::ofstream(folder.File("bad.json"), std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_FALSE(ReadJsonFile(folder.WideFile("bad.json"), value, error)) << c.bytes;
+        EXPECT_EQ(error.rfind(folder.WideFile("bad.json") + c.position, 0), 0u) << Utility::WideToUtf8(error);
     }
 }
 

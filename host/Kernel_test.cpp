@@ -177,18 +177,18 @@ TEST_F(ConfigFile, ValuesComeFromTheFileByTheirFullPathText) {
         Json::Value expected;
     };
     const Case cases[] = {
-        {L"jpath://CfgB/Olvex/System/Global/FullScreen", Json::Value(true)},
-        {L"jpath://CfgB/Olvex/Trade/ExchangeMap/SHFE", exchange},
-        {L"jpath://CfgB/Text", Json::Value(L"\u4EA4\u6613")},
-        {L"jpath://CfgB/\u4EA4", Json::Value(5)},
+        {.path = L"jpath://CfgB/Olvex/System/Global/FullScreen", .expected = Json::Value(true)},
+        {.path = L"jpath://CfgB/Olvex/Trade/ExchangeMap/SHFE", .expected = exchange},
+        {.path = L"jpath://CfgB/Text", .expected = Json::Value(L"\u4EA4\u6613")},
+        {.path = L"jpath://CfgB/\u4EA4", .expected = Json::Value(5)},
         // A member whose value is null is there: null, not the default.
-        {L"jpath://CfgB/Null", Json::Value()},
+        {.path = L"jpath://CfgB/Null", .expected = Json::Value()},
         // Only exactly the same text finds a value.
-        {L"jpath://cfgb/Olvex/System/Global/FullScreen", fallback},
-        {L"jpath://CfgB/Olvex/System/Global/FullScreen/", fallback},
-        {L"CfgB/Olvex/System/Global/FullScreen", fallback},
-        {L"jpath://CfgB/Olvex/Trade/ExchangeMap", fallback},
-        {L"", fallback},
+        {.path = L"jpath://cfgb/Olvex/System/Global/FullScreen", .expected = fallback},
+        {.path = L"jpath://CfgB/Olvex/System/Global/FullScreen/", .expected = fallback},
+        {.path = L"CfgB/Olvex/System/Global/FullScreen", .expected = fallback},
+        {.path = L"jpath://CfgB/Olvex/Trade/ExchangeMap", .expected = fallback},
+        {.path = L"", .expected = fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.path));
@@ -205,9 +205,9 @@ TEST_F(ConfigFile, AFileThatCannotBeUsedLeavesTheConfigurationAsItWas) {
         const char* bytes;  // null: no file at all
     };
     const Case cases[] = {
-        {"missing.json", nullptr}, {"broken.json", "{\"jpath://a\": "},
-        {"array.json", "[1, 2]"},  {"number.json", "3"},
-        {"empty.json", ""},
+        {.name = "missing.json", .bytes = nullptr}, {.name = "broken.json", .bytes = "{\"jpath://a\": "},
+        {.name = "array.json", .bytes = "[1, 2]"},  {.name = "number.json", .bytes = "3"},
+        {.name = "empty.json", .bytes = ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

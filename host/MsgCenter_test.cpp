@@ -123,7 +123,10 @@ TEST(HostMsgCenter, OnlySubscribersOfTheIdReceiveAndADoubleSubscriptionDeliversO
         int msgId;
         std::size_t a, b;  // counts after the send
     };
-    const Case cases[] = {{1, 1, 0}, {2, 1, 1}, {3, 1, 1}, {1, 2, 1}};
+    const Case cases[] = {{.msgId = 1, .a = 1, .b = 0},
+                          {.msgId = 2, .a = 1, .b = 1},
+                          {.msgId = 3, .a = 1, .b = 1},
+                          {.msgId = 1, .a = 2, .b = 1}};
     for (const Case& c : cases) {
         centre->SendMsg(c.msgId, Json::Value(), nullptr);
         EXPECT_EQ(a->Count(), c.a) << "after id " << c.msgId;

@@ -17,18 +17,16 @@
 #include "Olvex/Interface/UIServices.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
-using testing::TempFolder;
+using Json::testing::J;
 using Utility::Handle;
-
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
+using Utility::testing::TempFolder;
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -110,7 +108,7 @@ TEST(Platform, RegistersEveryServiceUnderItsIdFromConstructionOn) {
 TEST(Platform, ServicesWorkOverTheClientFolder) {
     TempFolder folder;
     PlatformOptions options = Bare(folder);
-    options.logFile = folder.Wide("Log/Platform.log");
+    options.logFile = folder.WideFile("Log/Platform.log");
     Platform platform(options);
     ASSERT_TRUE(platform.Start());
 
@@ -133,7 +131,7 @@ TEST(Platform, StartsOnceAndFailsOnAMissingKernelFile) {
     TempFolder folder;
     {
         PlatformOptions options = Bare(folder);
-        options.kernelConfigFile = folder.Wide("missing.json");
+        options.kernelConfigFile = folder.WideFile("missing.json");
         Platform platform(options);
         std::wstring error;
         EXPECT_FALSE(platform.Start(&error));
@@ -151,8 +149,8 @@ TEST(Platform, StartsOnceAndFailsOnAMissingKernelFile) {
 
 TEST(Platform, LoadsTheKernelValuesAndTheStartingAccounts) {
     TempFolder folder;
-    WriteFile(folder.Narrow("kernel.json"), R"({"jpath://CfgB/Olvex/System/Global/FullScreen": true})");
-    WriteFile(folder.Narrow("accounts.json"), R"([
+    WriteFile(folder.File("kernel.json"), R"({"jpath://CfgB/Olvex/System/Global/FullScreen": true})");
+    WriteFile(folder.File("accounts.json"), R"([
         {"Info": {"EAccountID": "A1", "67": "8"}, "LoggerId": 7,
          "Contracts": [{"Record": {"54": "SHFE", "63": "rb2501"}, "Key": {"MarketID": 2000, "QXCode": "rb2501"}}],
          "Positions": [{"54": "SHFE", "63": "rb2501", "112": "0", "742": "1", "137": "3"}],
@@ -160,8 +158,8 @@ TEST(Platform, LoadsTheKernelValuesAndTheStartingAccounts) {
         {"Info": {"EAccountID": "A2"}}
     ])");
     PlatformOptions options = Bare(folder);
-    options.kernelConfigFile = folder.Wide("kernel.json");
-    options.accountsFile = folder.Wide("accounts.json");
+    options.kernelConfigFile = folder.WideFile("kernel.json");
+    options.accountsFile = folder.WideFile("accounts.json");
     Platform platform(options);
     std::wstring error;
     ASSERT_TRUE(platform.Start(&error)) << Utility::WideToUtf8(error);
@@ -199,9 +197,9 @@ TEST(Platform, ABadAccountsFileStopsTheStartAndSaysWhichAccount) {
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        WriteFile(folder.Narrow("accounts.json"), c.file);
+        WriteFile(folder.File("accounts.json"), c.file);
         PlatformOptions options = Bare(folder);
-        options.accountsFile = folder.Wide("accounts.json");
+        options.accountsFile = folder.WideFile("accounts.json");
         Platform platform(options);
         std::wstring error;
         EXPECT_FALSE(platform.Start(&error)) << c.file;
@@ -331,7 +329,7 @@ TEST(Platform, TheSystemClockCannotBeAdvanced) {
 TEST(Platform, GlobalValuesPersistFromOneRunToTheNext) {
     TempFolder folder;
     PlatformOptions options = Bare(folder);
-    options.databaseFile = folder.Wide("Data/QXTrade.sqlite");
+    options.databaseFile = folder.WideFile("Data/QXTrade.sqlite");
     auto table = [](Platform& platform) {
         Handle<Interface::DatabaseI> database;
         platform.Database().OpenDatabase(database, L"QXTrade", Json::Value());

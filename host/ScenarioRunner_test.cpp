@@ -13,22 +13,20 @@
 #include "Olvex/Interface/MessageIds.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 #include "host/testing/FakeServices.h"
 
 namespace Olvex::Host {
 namespace {
 
+using Json::testing::J;
 using testing::FakeCall;
 using testing::FakeComponent;
 using testing::FakeContracts;
 using testing::FakeEngine;
 using Utility::Handle;
-
-Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -63,10 +61,10 @@ protected:
         return outcome;
     }
 
-    testing::TempFolder folder;
+    Utility::testing::TempFolder folder;
     std::unique_ptr<Platform> platform;
-    Handle<FakeEngine> engine{new FakeEngine};
-    Handle<FakeContracts> contracts{new FakeContracts};
+    Handle<FakeEngine> engine = FakeEngine::Make();
+    Handle<FakeContracts> contracts = FakeContracts::Make();
     Handle<FakeComponent> component;
     std::vector<std::string> lines;
     std::string errors;
@@ -133,8 +131,8 @@ TEST_F(ScenarioRunnerTest, EachCallReachesItsOperationWithItsArgumentsAndPrintsI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
-        engine = Handle<FakeEngine>(new FakeEngine);
-        contracts = Handle<FakeContracts>(new FakeContracts);
+        engine = FakeEngine::Make();
+        contracts = FakeContracts::Make();
         component = Handle<FakeComponent>(
             new FakeComponent(Handle<ServiceRegistry>(&platform->Core().Registry()), engine, contracts));
         testing::CallRecorder& recorder = c.contract ? static_cast<testing::CallRecorder&>(*contracts)

@@ -9,17 +9,15 @@
 
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
 using Kind = ScenarioStep::Kind;
-
-Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 TEST(Scenario, ReadsEachKindOfStep) {
     const struct {
@@ -164,19 +162,19 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
 }
 
 TEST(Scenario, LoadNamesTheFileInItsErrors) {
-    testing::TempFolder folder;
-    std::ofstream(folder.Narrow("s.json"), std::ios::binary)
+    Utility::testing::TempFolder folder;
+    std::ofstream(folder.File("s.json"), std::ios::binary)
         << R"([{"call": "NextSequenceNo"}, {"wait": "x"}])";
     Scenario scenario;
     std::wstring error;
-    EXPECT_FALSE(Scenario::Load(folder.Wide("s.json"), scenario, error));
-    EXPECT_EQ(error, folder.Wide("s.json") + L": step 2: \"wait\" must be a message id (an int)");
+    EXPECT_FALSE(Scenario::Load(folder.WideFile("s.json"), scenario, error));
+    EXPECT_EQ(error, folder.WideFile("s.json") + L": step 2: \"wait\" must be a message id (an int)");
 
-    EXPECT_FALSE(Scenario::Load(folder.Wide("none.json"), scenario, error));
-    EXPECT_EQ(error, L"cannot read " + folder.Wide("none.json"));
+    EXPECT_FALSE(Scenario::Load(folder.WideFile("none.json"), scenario, error));
+    EXPECT_EQ(error, L"cannot read " + folder.WideFile("none.json"));
 
-    std::ofstream(folder.Narrow("ok.json"), std::ios::binary) << R"([{"wait": 7}, {"wait": 9}, {"wait": 7}])";
-    ASSERT_TRUE(Scenario::Load(folder.Wide("ok.json"), scenario, error));
+    std::ofstream(folder.File("ok.json"), std::ios::binary) << R"([{"wait": 7}, {"wait": 9}, {"wait": 7}])";
+    ASSERT_TRUE(Scenario::Load(folder.WideFile("ok.json"), scenario, error));
     EXPECT_EQ(scenario.WaitedIds(), (std::set<int>{7, 9}));
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/services/HostService.h"
+
 namespace Olvex::Host {
 namespace {
 
@@ -14,24 +16,16 @@ using Interface::ServiceInterfaceI;
 using Utility::Handle;
 
 // A service that only knows its id and notes its destruction.
-class FakeService : public ServiceInterfaceI {
+class FakeService : public HostService {
 public:
     explicit FakeService(std::wstring id, std::atomic<int>* destroyed = nullptr)
-        : id_(std::move(id)), destroyed_(destroyed) {}
+        : HostService(std::move(id)), destroyed_(destroyed) {}
     ~FakeService() override {
         if (destroyed_)
             ++*destroyed_;
     }
 
-    std::wstring GetID() override { return id_; }
-    std::wstring GetFullID() override { return id_ + L".1"; }
-    int GetVersion() override { return 1; }
-    Utility::OptionMap GetProperties() override { return {}; }
-    void StartService() override {}
-    void StopService() override {}
-
 private:
-    std::wstring id_;
     std::atomic<int>* destroyed_;
 };
 

@@ -55,8 +55,9 @@ TEST(NamedBlock, FailedMakeCreatesNothing) {
         const char* name;
         void* (*make)();
     };
-    const Case cases[] = {
-        {"null result", &MakeNothing}, {"throwing make", &MakeThrowing}, {"no maker", nullptr}};
+    const Case cases[] = {{.name = "null result", .make = &MakeNothing},
+                          {.name = "throwing make", .make = &MakeThrowing},
+                          {.name = "no maker", .make = nullptr}};
     for (const Case& c : cases) {
         EXPECT_EQ(FindOrCreateNamedBlock(c.name, c.make), nullptr) << c.name;
         EXPECT_EQ(FindNamedBlock(c.name), nullptr) << c.name;

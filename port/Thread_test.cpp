@@ -86,9 +86,12 @@ TEST(Thread, ClosedHandleIsRefused) {
     };
     SetLastError(0);
     const Call calls[] = {
-        {"close again", CloseThread(thread)}, {"wait", WaitForThread(thread, 0) != kWaitFailed},
-        {"resume", ResumeThread(thread)},     {"priority", SetThreadPriority(thread, kThreadPriorityNormal)},
-        {"id", GetThreadIdOf(thread) != 0},   {"null handle", CloseThread(nullptr)},
+        {.label = "close again", .ok = CloseThread(thread)},
+        {.label = "wait", .ok = WaitForThread(thread, 0) != kWaitFailed},
+        {.label = "resume", .ok = ResumeThread(thread)},
+        {.label = "priority", .ok = SetThreadPriority(thread, kThreadPriorityNormal)},
+        {.label = "id", .ok = GetThreadIdOf(thread) != 0},
+        {.label = "null handle", .ok = CloseThread(nullptr)},
     };
     for (const Call& call : calls)
         EXPECT_FALSE(call.ok) << call.label;
@@ -183,10 +186,11 @@ TEST(Thread, NameIsCutAtACharacterBoundary) {
         std::string kept;
     };
     const NameCase cases[] = {
-        {"worker", "worker"},
-        {"exactly15bytes!", "exactly15bytes!"},
-        {"sixteen-bytes-xx", "sixteen-bytes-x"},
-        {"KZCtrl-\u64a4\u5355\u5904\u7406\u7ebf\u7a0b", "KZCtrl-\u64a4\u5355"},  // 13 of 15 bytes
+        {.given = "worker", .kept = "worker"},
+        {.given = "exactly15bytes!", .kept = "exactly15bytes!"},
+        {.given = "sixteen-bytes-xx", .kept = "sixteen-bytes-x"},
+        {.given = "KZCtrl-\u64a4\u5355\u5904\u7406\u7ebf\u7a0b",
+         .kept = "KZCtrl-\u64a4\u5355"},  // 13 of 15 bytes
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.given);
@@ -215,18 +219,20 @@ TEST(CutUtf8, KeepsWholeCharacters) {
     const std::string four = "\U0001F600";  // 4 bytes
     const std::string fourteen(14, 'a');
     const CutCase cases[] = {
-        {"", 15, ""},
-        {"abc", 0, ""},
-        {"abc", 15, "abc"},
-        {std::string(20, 'x'), 15, std::string(15, 'x')},
-        {fourteen + two, 15, fourteen},              // 2-byte character over byte 15
-        {fourteen + "a" + two, 15, fourteen + "a"},  // ends just before it
-        {std::string(13, 'a') + two + "b", 15, std::string(13, 'a') + two},
-        {fourteen + three, 15, fourteen},
-        {std::string(12, 'a') + three + "b", 15, std::string(12, 'a') + three},
-        {std::string(13, 'a') + four, 15, std::string(13, 'a')},
-        {std::string(11, 'a') + four + "b", 15, std::string(11, 'a') + four},
-        {three + three + three + three + three + three, 15, three + three + three + three + three},
+        {.text = "", .maxBytes = 15, .kept = ""},
+        {.text = "abc", .maxBytes = 0, .kept = ""},
+        {.text = "abc", .maxBytes = 15, .kept = "abc"},
+        {.text = std::string(20, 'x'), .maxBytes = 15, .kept = std::string(15, 'x')},
+        {.text = fourteen + two, .maxBytes = 15, .kept = fourteen},  // 2-byte character over byte 15
+        {.text = fourteen + "a" + two, .maxBytes = 15, .kept = fourteen + "a"},  // ends just before it
+        {.text = std::string(13, 'a') + two + "b", .maxBytes = 15, .kept = std::string(13, 'a') + two},
+        {.text = fourteen + three, .maxBytes = 15, .kept = fourteen},
+        {.text = std::string(12, 'a') + three + "b", .maxBytes = 15, .kept = std::string(12, 'a') + three},
+        {.text = std::string(13, 'a') + four, .maxBytes = 15, .kept = std::string(13, 'a')},
+        {.text = std::string(11, 'a') + four + "b", .maxBytes = 15, .kept = std::string(11, 'a') + four},
+        {.text = three + three + three + three + three + three,
+         .maxBytes = 15,
+         .kept = three + three + three + three + three},
     };
     for (const CutCase& c : cases) {
         EXPECT_EQ(CutUtf8(c.text, c.maxBytes), c.kept) << c.text.size() << " bytes, max " << c.maxBytes;

@@ -118,9 +118,11 @@ TEST(Window, DestroySendsWmDestroyThenRemovesEverything) {
         bool ok;
     };
     const AfterDestroy calls[] = {
-        {"destroy again", DestroyWindow(hwnd)},         {"post", PostMessageW(hwnd, kWork, 0, 0)},
-        {"send", SendMessageW(hwnd, kWork, 0, 0) != 0}, {"kill its timer", KillTimer(hwnd, 1)},
-        {"set a timer", SetTimer(hwnd, 2, 10) != 0},
+        {.label = "destroy again", .ok = DestroyWindow(hwnd)},
+        {.label = "post", .ok = PostMessageW(hwnd, kWork, 0, 0)},
+        {.label = "send", .ok = SendMessageW(hwnd, kWork, 0, 0) != 0},
+        {.label = "kill its timer", .ok = KillTimer(hwnd, 1)},
+        {.label = "set a timer", .ok = SetTimer(hwnd, 2, 10) != 0},
     };
     for (const AfterDestroy& call : calls)
         EXPECT_FALSE(call.ok) << call.label;
@@ -178,10 +180,10 @@ TEST(Pump, PeekDrainsPostedMessagesInOrder) {
         WPARAM first;
     };
     const FilterCase filters[] = {
-        {"no filter", nullptr, 0, 0, 1},
-        {"window b", b, 0, 0, 2},
-        {"range of the later ones", nullptr, kWork + 1, kWork + 1, 4},
-        {"window b and later range", b, kWork + 1, kWork + 1, 4},
+        {.label = "no filter", .hwnd = nullptr, .min = 0, .max = 0, .first = 1},
+        {.label = "window b", .hwnd = b, .min = 0, .max = 0, .first = 2},
+        {.label = "range of the later ones", .hwnd = nullptr, .min = kWork + 1, .max = kWork + 1, .first = 4},
+        {.label = "window b and later range", .hwnd = b, .min = kWork + 1, .max = kWork + 1, .first = 4},
     };
     for (const FilterCase& f : filters) {
         ASSERT_TRUE(PeekMessageW(&msg, f.hwnd, f.min, f.max, PM_NOREMOVE)) << f.label;

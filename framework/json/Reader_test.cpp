@@ -119,21 +119,21 @@ TEST(JsonReader, NumberKinds) {
         std::wstring asText;
     };
     const std::vector<Case> cases = {
-        {L"5", Json::intValue, L"5"},
-        {L"2147483647", Json::intValue, L"2147483647"},
-        {L"2147483648", Json::uintValue, L"2147483648"},
-        {L"-2147483649", Json::intValue, L"-2147483649"},
-        {L"-9223372036854775808", Json::intValue, L"-9223372036854775808"},
-        {L"-9223372036854775809", Json::realValue, L"-9.2233720368547758e+18"},
-        {L"18446744073709551615", Json::uintValue, L"18446744073709551615"},
-        {L"18446744073709551616", Json::realValue, L"1.8446744073709552e+19"},
-        {L"184467440737095516150", Json::realValue, L"1.8446744073709552e+20"},
-        {L"1.5e3", Json::realValue, L"1500"},
-        {L"0.1", Json::realValue, L"0.10000000000000001"},
-        {L"-0.0", Json::realValue, L"-0.0"},
-        {L"1e-400", Json::realValue, L"0"},
-        {L"4.9406564584124654e-324", Json::realValue, L"4.9406564584124654e-324"},
-        {L"1E+2", Json::realValue, L"100"},
+        {.text = L"5", .kind = Json::intValue, .asText = L"5"},
+        {.text = L"2147483647", .kind = Json::intValue, .asText = L"2147483647"},
+        {.text = L"2147483648", .kind = Json::uintValue, .asText = L"2147483648"},
+        {.text = L"-2147483649", .kind = Json::intValue, .asText = L"-2147483649"},
+        {.text = L"-9223372036854775808", .kind = Json::intValue, .asText = L"-9223372036854775808"},
+        {.text = L"-9223372036854775809", .kind = Json::realValue, .asText = L"-9.2233720368547758e+18"},
+        {.text = L"18446744073709551615", .kind = Json::uintValue, .asText = L"18446744073709551615"},
+        {.text = L"18446744073709551616", .kind = Json::realValue, .asText = L"1.8446744073709552e+19"},
+        {.text = L"184467440737095516150", .kind = Json::realValue, .asText = L"1.8446744073709552e+20"},
+        {.text = L"1.5e3", .kind = Json::realValue, .asText = L"1500"},
+        {.text = L"0.1", .kind = Json::realValue, .asText = L"0.10000000000000001"},
+        {.text = L"-0.0", .kind = Json::realValue, .asText = L"-0.0"},
+        {.text = L"1e-400", .kind = Json::realValue, .asText = L"0"},
+        {.text = L"4.9406564584124654e-324", .kind = Json::realValue, .asText = L"4.9406564584124654e-324"},
+        {.text = L"1E+2", .kind = Json::realValue, .asText = L"100"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.text);

@@ -70,21 +70,21 @@ TEST(ContractKey, ParsesTheTextForm) {
         const wchar_t* code;
     };
     const Case cases[] = {
-        {L"(12,abc)", 12, L"abc"},
-        {L"12,abc", 12, L"abc"},
-        {L"(12,abc", 12, L"abc"},
-        {L"12,abc)", 12, L"abc"},
-        {L"(12,abc,1)", -1, L""},
-        {L"(x,abc)", 0, L"abc"},
-        {L"( -7x,abc)", -7, L"abc"},
-        {L"", -1, L""},
-        {L"()", -1, L""},
-        {L"(12)", -1, L""},
-        {L"(12,)", -1, L""},            // an empty part is no part
-        {L"(12,,abc)", 12, L"abc"},     // neither is a run of separators
-        {L"(12,'a,b')", 12, L"a,b"},    // a quoted separator stays in the code
-        {L"(12, abc )", 12, L" abc "},  // the code is not trimmed
-        {L"(99999999999,c)", 2147483647, L"c"},
+        {.text = L"(12,abc)", .marketId = 12, .code = L"abc"},
+        {.text = L"12,abc", .marketId = 12, .code = L"abc"},
+        {.text = L"(12,abc", .marketId = 12, .code = L"abc"},
+        {.text = L"12,abc)", .marketId = 12, .code = L"abc"},
+        {.text = L"(12,abc,1)", .marketId = -1, .code = L""},
+        {.text = L"(x,abc)", .marketId = 0, .code = L"abc"},
+        {.text = L"( -7x,abc)", .marketId = -7, .code = L"abc"},
+        {.text = L"", .marketId = -1, .code = L""},
+        {.text = L"()", .marketId = -1, .code = L""},
+        {.text = L"(12)", .marketId = -1, .code = L""},
+        {.text = L"(12,)", .marketId = -1, .code = L""},            // an empty part is no part
+        {.text = L"(12,,abc)", .marketId = 12, .code = L"abc"},     // neither is a run of separators
+        {.text = L"(12,'a,b')", .marketId = 12, .code = L"a,b"},    // a quoted separator stays in the code
+        {.text = L"(12, abc )", .marketId = 12, .code = L" abc "},  // the code is not trimmed
+        {.text = L"(99999999999,c)", .marketId = 2147483647, .code = L"c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Olvex::Utility::WideToUtf8(c.text));

@@ -70,11 +70,14 @@ struct CentreCase {
 };
 
 const CentreCase kCentres[] = {
-    {"normal", kNormalMsgCenterId, [] { return static_cast<bool>(GetNormalMsgCenter()); },
-     [] { return static_cast<const void*>(GetNormalMsgCenter().get()); }},
-    {"high performance", kHighPerformanceMsgCenterId,
-     [] { return static_cast<bool>(GetHighPerformanceMsgCenter()); },
-     [] { return static_cast<const void*>(GetHighPerformanceMsgCenter().get()); }},
+    {.name = "normal",
+     .id = kNormalMsgCenterId,
+     .get = [] { return static_cast<bool>(GetNormalMsgCenter()); },
+     .identity = [] { return static_cast<const void*>(GetNormalMsgCenter().get()); }},
+    {.name = "high performance",
+     .id = kHighPerformanceMsgCenterId,
+     .get = [] { return static_cast<bool>(GetHighPerformanceMsgCenter()); },
+     .identity = [] { return static_cast<const void*>(GetHighPerformanceMsgCenter().get()); }},
 };
 
 TEST(MsgCenterGetters, CachingFollowsTheKernelSwitch) {
@@ -168,12 +171,12 @@ TEST(ConfigValues, OnlyAJsonTrueIsTrue) {
         bool expected;
     };
     const Case cases[] = {
-        {"true", Json::Value(true), true},
-        {"false", Json::Value(false), false},
-        {"text true", Json::Value(L"true"), false},
-        {"number 1", Json::Value(1), false},
-        {"null", Json::Value(), false},
-        {"object", Json::Value(Json::objectValue), false},
+        {.name = "true", .value = Json::Value(true), .expected = true},
+        {.name = "false", .value = Json::Value(false), .expected = false},
+        {.name = "text true", .value = Json::Value(L"true"), .expected = false},
+        {.name = "number 1", .value = Json::Value(1), .expected = false},
+        {.name = "null", .value = Json::Value(), .expected = false},
+        {.name = "object", .value = Json::Value(Json::objectValue), .expected = false},
     };
     PlatformScope scope;
     for (const Case& c : cases) {
@@ -189,12 +192,12 @@ TEST(Folders, DeriveFromTheApplicationFolder) {
         std::wstring appDir, rootDir, cfgDir;
     };
     const Case cases[] = {
-        {L"/opt/client/Bin", L"/opt/client", L"/opt/client/Cfg"},
-        {L"C:\\Client\\Bin", L"C:\\Client", L"C:\\Client/Cfg"},
+        {.appDir = L"/opt/client/Bin", .rootDir = L"/opt/client", .cfgDir = L"/opt/client/Cfg"},
+        {.appDir = L"C:\\Client\\Bin", .rootDir = L"C:\\Client", .cfgDir = L"C:\\Client/Cfg"},
         // An executable in the file system's root has the empty folder; there is nothing above it.
-        {L"", L"", L"/Cfg"},
-        {L"C:", L"C:", L"C:/Cfg"},
-        {L"/Bin", L"", L"/Cfg"},
+        {.appDir = L"", .rootDir = L"", .cfgDir = L"/Cfg"},
+        {.appDir = L"C:", .rootDir = L"C:", .cfgDir = L"C:/Cfg"},
+        {.appDir = L"/Bin", .rootDir = L"", .cfgDir = L"/Cfg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.appDir));

@@ -50,12 +50,18 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"kernel-governed", kUserBehaviorServiceId, Make<testing::FakeUserBehavior>,
-     [] { return static_cast<bool>(GetUserBehaviorService()); }},
-    {"once found", kUniversalServiceId, Make<testing::FakeUniversal>,
-     [] { return static_cast<bool>(GetUniversalService()); }},
-    {"once found without kernel test", kCloudServiceId, Make<testing::FakeCloud>,
-     [] { return static_cast<bool>(GetCloudService()); }},
+    {.name = "kernel-governed",
+     .id = kUserBehaviorServiceId,
+     .make = Make<testing::FakeUserBehavior>,
+     .get = [] { return static_cast<bool>(GetUserBehaviorService()); }},
+    {.name = "once found",
+     .id = kUniversalServiceId,
+     .make = Make<testing::FakeUniversal>,
+     .get = [] { return static_cast<bool>(GetUniversalService()); }},
+    {.name = "once found without kernel test",
+     .id = kCloudServiceId,
+     .make = Make<testing::FakeCloud>,
+     .get = [] { return static_cast<bool>(GetCloudService()); }},
 };
 
 TEST(ServiceGettersConcurrency, FirstCallsLeaveExactlyOneReferenceInTheCache) {

@@ -34,28 +34,28 @@ struct IdCase {
 #define OLVEX_GETTER(getter) [] { return Identity(getter()); }
 
 const IdCase kAllGetters[] = {
-    {kQXTEngineServiceId, OLVEX_GETTER(GetQXTEngineService)},
-    {kQXTContractServiceId, OLVEX_GETTER(GetQXTContractService)},
-    {kQXTFrameServiceId, OLVEX_GETTER(GetQXTFrameService)},
-    {kUIFrameServiceId, OLVEX_GETTER(GetUIFrameService)},
-    {kContentWindowSvcId, OLVEX_GETTER(GetContentWindowSvc)},
-    {kLogServiceId, OLVEX_GETTER(GetLogService)},
-    {kQXTConfigServiceId, OLVEX_GETTER(GetQXTConfigService)},
-    {kEntityAccountMgrId, OLVEX_GETTER(GetEntityAccountMgr)},
-    {kVirtualAccountMgrId, OLVEX_GETTER(GetVirtualAccountMgr)},
-    {kInstructSvcId, OLVEX_GETTER(GetInstructSvc)},
-    {kBaseQuoteDataSvcId, OLVEX_GETTER(GetBaseQuoteDataSvc)},
-    {kOptionsDataSvcId, OLVEX_GETTER(GetOptionsDataSvc)},
-    {kUniversalServiceId, OLVEX_GETTER(GetUniversalService)},
-    {kDatabaseServiceId, OLVEX_GETTER(GetDatabaseService)},
-    {kUserMgrSvcId, OLVEX_GETTER(GetUserMgrSvc)},
-    {kUserBehaviorServiceId, OLVEX_GETTER(GetUserBehaviorService)},
-    {kCloudServiceId, OLVEX_GETTER(GetCloudService)},
-    {kTimeSvcId, OLVEX_GETTER(GetTimeSvc)},
-    {kSysMgrSvcId, OLVEX_GETTER(GetSysMgrSvc)},
-    {kGlobalOptionSvcId, OLVEX_GETTER(GetGlobalOptionSvc)},
-    {kSoundServiceId, OLVEX_GETTER(GetSoundService)},
-    {kThemeSvcId, OLVEX_GETTER(GetThemeSvc)},
+    {.id = kQXTEngineServiceId, .get = OLVEX_GETTER(GetQXTEngineService)},
+    {.id = kQXTContractServiceId, .get = OLVEX_GETTER(GetQXTContractService)},
+    {.id = kQXTFrameServiceId, .get = OLVEX_GETTER(GetQXTFrameService)},
+    {.id = kUIFrameServiceId, .get = OLVEX_GETTER(GetUIFrameService)},
+    {.id = kContentWindowSvcId, .get = OLVEX_GETTER(GetContentWindowSvc)},
+    {.id = kLogServiceId, .get = OLVEX_GETTER(GetLogService)},
+    {.id = kQXTConfigServiceId, .get = OLVEX_GETTER(GetQXTConfigService)},
+    {.id = kEntityAccountMgrId, .get = OLVEX_GETTER(GetEntityAccountMgr)},
+    {.id = kVirtualAccountMgrId, .get = OLVEX_GETTER(GetVirtualAccountMgr)},
+    {.id = kInstructSvcId, .get = OLVEX_GETTER(GetInstructSvc)},
+    {.id = kBaseQuoteDataSvcId, .get = OLVEX_GETTER(GetBaseQuoteDataSvc)},
+    {.id = kOptionsDataSvcId, .get = OLVEX_GETTER(GetOptionsDataSvc)},
+    {.id = kUniversalServiceId, .get = OLVEX_GETTER(GetUniversalService)},
+    {.id = kDatabaseServiceId, .get = OLVEX_GETTER(GetDatabaseService)},
+    {.id = kUserMgrSvcId, .get = OLVEX_GETTER(GetUserMgrSvc)},
+    {.id = kUserBehaviorServiceId, .get = OLVEX_GETTER(GetUserBehaviorService)},
+    {.id = kCloudServiceId, .get = OLVEX_GETTER(GetCloudService)},
+    {.id = kTimeSvcId, .get = OLVEX_GETTER(GetTimeSvc)},
+    {.id = kSysMgrSvcId, .get = OLVEX_GETTER(GetSysMgrSvc)},
+    {.id = kGlobalOptionSvcId, .get = OLVEX_GETTER(GetGlobalOptionSvc)},
+    {.id = kSoundServiceId, .get = OLVEX_GETTER(GetSoundService)},
+    {.id = kThemeSvcId, .get = OLVEX_GETTER(GetThemeSvc)},
 };
 
 TEST(ServiceGetters, EachAsksForItsIdAndRejectsAnObjectWithoutItsInterface) {
@@ -114,19 +114,41 @@ Handle<ServiceInterfaceI> Make() {
 }
 
 const KindCase kKinds[] = {
-    {"GetUserBehaviorService", kUserBehaviorServiceId, Kind::kKernelGoverned, Make<testing::FakeUserBehavior>,
-     OLVEX_GETTER(GetUserBehaviorService)},
-    {"GetGlobalOptionSvc", kGlobalOptionSvcId, Kind::kKernelGoverned, Make<testing::FakeGlobalOption>,
-     OLVEX_GETTER(GetGlobalOptionSvc)},
-    {"GetThemeSvc", kThemeSvcId, Kind::kKernelGoverned, Make<testing::FakeTheme>, OLVEX_GETTER(GetThemeSvc)},
-    {"GetQXTFrameService", kQXTFrameServiceId, Kind::kAfresh, Make<testing::FakeFrame>,
-     OLVEX_GETTER(GetQXTFrameService)},
-    {"GetUniversalService", kUniversalServiceId, Kind::kOnceFound, Make<testing::FakeUniversal>,
-     OLVEX_GETTER(GetUniversalService)},
-    {"GetSoundService", kSoundServiceId, Kind::kOnceFound, Make<testing::FakeSound>,
-     OLVEX_GETTER(GetSoundService)},
-    {"GetCloudService", kCloudServiceId, Kind::kOnceFound, Make<testing::FakeCloud>,
-     OLVEX_GETTER(GetCloudService)},
+    {.name = "GetUserBehaviorService",
+     .id = kUserBehaviorServiceId,
+     .kind = Kind::kKernelGoverned,
+     .make = Make<testing::FakeUserBehavior>,
+     .get = OLVEX_GETTER(GetUserBehaviorService)},
+    {.name = "GetGlobalOptionSvc",
+     .id = kGlobalOptionSvcId,
+     .kind = Kind::kKernelGoverned,
+     .make = Make<testing::FakeGlobalOption>,
+     .get = OLVEX_GETTER(GetGlobalOptionSvc)},
+    {.name = "GetThemeSvc",
+     .id = kThemeSvcId,
+     .kind = Kind::kKernelGoverned,
+     .make = Make<testing::FakeTheme>,
+     .get = OLVEX_GETTER(GetThemeSvc)},
+    {.name = "GetQXTFrameService",
+     .id = kQXTFrameServiceId,
+     .kind = Kind::kAfresh,
+     .make = Make<testing::FakeFrame>,
+     .get = OLVEX_GETTER(GetQXTFrameService)},
+    {.name = "GetUniversalService",
+     .id = kUniversalServiceId,
+     .kind = Kind::kOnceFound,
+     .make = Make<testing::FakeUniversal>,
+     .get = OLVEX_GETTER(GetUniversalService)},
+    {.name = "GetSoundService",
+     .id = kSoundServiceId,
+     .kind = Kind::kOnceFound,
+     .make = Make<testing::FakeSound>,
+     .get = OLVEX_GETTER(GetSoundService)},
+    {.name = "GetCloudService",
+     .id = kCloudServiceId,
+     .kind = Kind::kOnceFound,
+     .make = Make<testing::FakeCloud>,
+     .get = OLVEX_GETTER(GetCloudService)},
 };
 
 #undef OLVEX_GETTER
@@ -143,7 +165,7 @@ protected:
 
     PlatformScope scope;
     testing::CountingKernel& kernel = *scope.platform.kernel;
-    testing::CountingRegistry& registry = *scope.platform.registry;
+    testing::RecordingRegistry& registry = *scope.platform.registry;
     Handle<ServiceInterfaceI> service;
     int held = 0;
 };

@@ -19,10 +19,12 @@ TEST(ServiceInterface, FullIdIsTheIdAFullStopAndTheVersion) {
         const wchar_t* fullId;
     };
     const Case cases[] = {
-        {L"Olvex.Platform.Service.QXTEngine", 1, L"Olvex.Platform.Service.QXTEngine.1"},
-        {L"X", -3, L"X.-3"},
-        {L"X", 0, L"X.0"},
-        {L"", 12, L".12"},
+        {.id = L"Olvex.Platform.Service.QXTEngine",
+         .version = 1,
+         .fullId = L"Olvex.Platform.Service.QXTEngine.1"},
+        {.id = L"X", .version = -3, .fullId = L"X.-3"},
+        {.id = L"X", .version = 0, .fullId = L"X.0"},
+        {.id = L"", .version = 12, .fullId = L".12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.fullId));

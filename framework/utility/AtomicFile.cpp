@@ -105,12 +105,6 @@ FileSystem* SetFileSystemForTesting(FileSystem* fs) {
     return g_installed.exchange(fs);
 }
 
-std::string ToFileName(const std::wstring& path) {
-    std::string name = WideToUtf8(path);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     if (path.empty() || path.back() == '/')
         return ReplaceResult::kNotWritten;

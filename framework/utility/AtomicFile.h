@@ -49,7 +49,4 @@ enum class ReplaceResult {
 // permission bits are kept. The folder is not created. Writes through CurrentFileSystem().
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes);
 
-// A wide path as a UTF-8 file name, backslashes turned into '/'.
-std::string ToFileName(const std::wstring& path);
-
 }  // namespace Olvex::Utility

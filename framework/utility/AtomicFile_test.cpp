@@ -68,10 +68,10 @@ struct WriteCase {
 };
 
 const WriteCase kWriteCases[] = {
-    {"plain through the cache", {}},
-    {"plain without the cache", {{L"NoFileCache", L""}}},
-    {"Secret", {{L"Secret", L"acct"}}},
-    {"LocalSecret", {{L"LocalSecret", L"k"}}},
+    {.name = "plain through the cache", .options = {}},
+    {.name = "plain without the cache", .options = {{L"NoFileCache", L""}}},
+    {.name = "Secret", .options = {{L"Secret", L"acct"}}},
+    {.name = "LocalSecret", .options = {{L"LocalSecret", L"k"}}},
 };
 
 TEST(ReplaceFile, StepsComeInASafeOrder) {

@@ -21,15 +21,22 @@ TEST(DayOfWeek, KnownDates) {
         int weekday;
     };
     const std::vector<Case> cases = {
-        {2024, 1, 1, 1},                 // Monday
-        {2000, 2, 29, 2},                // Tuesday, leap day of a century leap year
-        {2000, 1, 1, 6},                 // January of a year divisible by 400
-        {2000, 3, 1, 3},                 // the sum is negative before the reduction
-        {1901, 1, 1, 2},                 // negative sum, January counted in the previous century
-        {1900, 1, 1, 1},                 // January of a century year that is no leap year
-        {1900, 3, 1, 4},  {1, 1, 1, 1},  // the first day of the proleptic calendar
-        {1, 2, 28, 3},    {1970, 1, 1, 4}, {2023, 12, 31, 0},  // Sunday
-        {2024, 2, 29, 4}, {2100, 3, 1, 1},
+        {.year = 2024, .month = 1, .day = 1, .weekday = 1},   // Monday
+        {.year = 2000, .month = 2, .day = 29, .weekday = 2},  // Tuesday, leap day of a century leap year
+        {.year = 2000, .month = 1, .day = 1, .weekday = 6},   // January of a year divisible by 400
+        {.year = 2000, .month = 3, .day = 1, .weekday = 3},   // the sum is negative before the reduction
+        {.year = 1901,
+         .month = 1,
+         .day = 1,
+         .weekday = 2},  // negative sum, January counted in the previous century
+        {.year = 1900, .month = 1, .day = 1, .weekday = 1},  // January of a century year that is no leap year
+        {.year = 1900, .month = 3, .day = 1, .weekday = 4},
+        {.year = 1, .month = 1, .day = 1, .weekday = 1},  // the first day of the proleptic calendar
+        {.year = 1, .month = 2, .day = 28, .weekday = 3},
+        {.year = 1970, .month = 1, .day = 1, .weekday = 4},
+        {.year = 2023, .month = 12, .day = 31, .weekday = 0},  // Sunday
+        {.year = 2024, .month = 2, .day = 29, .weekday = 4},
+        {.year = 2100, .month = 3, .day = 1, .weekday = 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DayOfWeek(Date(c.year, c.month, c.day)), c.weekday)
@@ -75,19 +82,20 @@ TEST(FormatDateTime, Formats) {
         std::wstring text;
     };
     const std::vector<Case> cases = {
-        {"date and time", L"%Y-%m-%d %H:%M:%S", L"2024-03-05 07:08:09"},
-        {"compact", L"%Y%m%d", L"20240305"},
-        {"weekday from the record", L"%A %a %w", L"Tuesday Tue 2"},
-        {"month name", L"%B", L"March"},
-        {"day of the year is that of 1 January", L"%j", L"001"},
-        {"percent", L"100%%", L"100%"},
-        {"non-ASCII literal", han.substr(0, 1) + L"%Y" + han.substr(1),
-         han.substr(0, 1) + L"2024" + han.substr(1)},
-        {"surrogate pair literal", pair + L"%H", pair + L"07"},
-        {"empty format", L"", L""},
-        {"399 characters fit", std::wstring(399, L'x'), std::wstring(399, L'x')},
-        {"400 characters do not", std::wstring(400, L'x'), L""},
-        {"too long after expansion", std::wstring(396, L'x') + L"%Y", L""},
+        {.name = "date and time", .format = L"%Y-%m-%d %H:%M:%S", .text = L"2024-03-05 07:08:09"},
+        {.name = "compact", .format = L"%Y%m%d", .text = L"20240305"},
+        {.name = "weekday from the record", .format = L"%A %a %w", .text = L"Tuesday Tue 2"},
+        {.name = "month name", .format = L"%B", .text = L"March"},
+        {.name = "day of the year is that of 1 January", .format = L"%j", .text = L"001"},
+        {.name = "percent", .format = L"100%%", .text = L"100%"},
+        {.name = "non-ASCII literal",
+         .format = han.substr(0, 1) + L"%Y" + han.substr(1),
+         .text = han.substr(0, 1) + L"2024" + han.substr(1)},
+        {.name = "surrogate pair literal", .format = pair + L"%H", .text = pair + L"07"},
+        {.name = "empty format", .format = L"", .text = L""},
+        {.name = "399 characters fit", .format = std::wstring(399, L'x'), .text = std::wstring(399, L'x')},
+        {.name = "400 characters do not", .format = std::wstring(400, L'x'), .text = L""},
+        {.name = "too long after expansion", .format = std::wstring(396, L'x') + L"%Y", .text = L""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTime(r, c.format), c.text) << c.name;
@@ -100,9 +108,9 @@ TEST(FormatDateTime, OutOfRangeFieldsArePrintedAsNumbers) {
     };
     // The weekday comes from DayOfWeek, so it is a name whatever the month and day are.
     const std::vector<Case> cases = {
-        {Date(2024, 0, 0, 99, 99, 99), L"2024-00-00 99:99:99 Thursday"},
-        {Date(2024, 14, 40, 0, 0, 0), L"2024-14-40 00:00:00 Wednesday"},
-        {Date(-5, 3, 1, 0, 0, 0), L"-5-03-01 00:00:00 Wednesday"},
+        {.record = Date(2024, 0, 0, 99, 99, 99), .text = L"2024-00-00 99:99:99 Thursday"},
+        {.record = Date(2024, 14, 40, 0, 0, 0), .text = L"2024-14-40 00:00:00 Wednesday"},
+        {.record = Date(-5, 3, 1, 0, 0, 0), .text = L"-5-03-01 00:00:00 Wednesday"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatDateTime(c.record, L"%Y-%m-%d %H:%M:%S %A"), c.text) << WideToUtf8(c.text);

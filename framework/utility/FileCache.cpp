@@ -6,6 +6,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <new>
 
+#include "OlvexUtility/StringUtil.h"
 #include "framework/utility/AtomicFile.h"
 #include "framework/utility/DocumentCodec.h"
 #include "port/FileSystem.h"

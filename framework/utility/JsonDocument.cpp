@@ -3,6 +3,7 @@
 #include "framework/utility/JsonDocument.h"
 
 #include "OlvexUtility/Exception.h"
+#include "OlvexUtility/StringUtil.h"
 #include "framework/utility/AtomicFile.h"
 #include "framework/utility/DocumentCodec.h"
 #include "framework/utility/FileCache.h"

@@ -70,12 +70,13 @@ struct OptionCase {
 
 const std::vector<OptionCase>& AllOptionSets() {
     static const std::vector<OptionCase> cases = {
-        {"plain through the cache", {}},
-        {"plain without the cache", {{L"NoFileCache", L""}}},
-        {"Secret", {{L"Secret", L"acct-1"}}},
-        {"LocalSecret", {{L"LocalSecret", L"local key"}}},
-        {"Secret and LocalSecret", {{L"Secret", L"acct-1"}, {L"LocalSecret", L"local key"}}},
-        {"Secret without the cache", {{L"Secret", L""}, {L"NoFileCache", L"1"}}},
+        {.name = "plain through the cache", .options = {}},
+        {.name = "plain without the cache", .options = {{L"NoFileCache", L""}}},
+        {.name = "Secret", .options = {{L"Secret", L"acct-1"}}},
+        {.name = "LocalSecret", .options = {{L"LocalSecret", L"local key"}}},
+        {.name = "Secret and LocalSecret",
+         .options = {{L"Secret", L"acct-1"}, {L"LocalSecret", L"local key"}}},
+        {.name = "Secret without the cache", .options = {{L"Secret", L""}, {L"NoFileCache", L"1"}}},
     };
     return cases;
 }
@@ -108,7 +109,8 @@ TEST(JsonDocument, PlainFileIsUtf8WithCrLfAndNoByteOrderMark) {
     value[L"Size"] = 3;
     const std::string expected =
         "{\r\n\t\"Name\" : \"\xC3\xBC\xE4\xB8\xAD\xF0\x9F\x98\x80\",\r\n\t\"Size\" : 3\r\n}\r\n";
-    const OptionCase cases[] = {{"through the cache", {}}, {"without the cache", {{L"NoFileCache", L""}}}};
+    const OptionCase cases[] = {{.name = "through the cache", .options = {}},
+                                {.name = "without the cache", .options = {{L"NoFileCache", L""}}}};
     int i = 0;
     for (const OptionCase& c : cases) {
         const std::string file = folder.File("plain" + std::to_string(i++) + ".json");
@@ -128,7 +130,8 @@ TEST(JsonDocument, PlainReadSkipsByteOrderMarkAndTakesBothLineEnds) {
         {"byte-order mark and CR LF", "\xEF\xBB\xBF{\r\n\"a\" : \"x\\ny\", \"b\" : [1,2]}"},
         {"byte-order mark and LF", "\xEF\xBB\xBF{\"a\":\"x\\ny\",\n\"b\":[1,2]}\n"},
     };
-    const OptionCase options[] = {{"cache", {}}, {"no cache", {{L"NoFileCache", L""}}}};
+    const OptionCase options[] = {{.name = "cache", .options = {}},
+                                  {.name = "no cache", .options = {{L"NoFileCache", L""}}}};
     int i = 0;
     for (const auto& f : files) {
         for (const OptionCase& o : options) {
@@ -156,7 +159,8 @@ TEST(JsonDocument, BrokenTextReadsAsThePartBeforeTheError) {
         {"not JSON", "hello"},
         {"empty", ""},
     };
-    const OptionCase options[] = {{"cache", {}}, {"no cache", {{L"NoFileCache", L""}}}};
+    const OptionCase options[] = {{.name = "cache", .options = {}},
+                                  {.name = "no cache", .options = {{L"NoFileCache", L""}}}};
     int i = 0;
     for (const auto& t : texts) {
         const std::wstring wide(t.text.begin(), t.text.end());

@@ -1,5 +1,7 @@
 // Folders and the host executable's name. Wide paths become UTF-8 file names through the conversions;
 // both '/' and '\\' separate.
+#include <algorithm>
+
 #include "OlvexUtility/StringUtil.h"
 #include "port/FileSystem.h"
 #include "port/Process.h"
@@ -9,20 +11,17 @@ namespace {
 
 constexpr size_t kMaxCreatePath = 256;
 
-std::string ToFileName(const std::wstring& path) {
-    std::string name = WideToUtf8(path);
-    for (char& c : name) {
-        if (c == '\\')
-            c = '/';
-    }
-    return name;
-}
-
 std::wstring ExecutablePath() {
     return Utf8ToWide(Port::GetExecutablePath());
 }
 
 }  // namespace
+
+std::string ToFileName(const std::wstring& path) {
+    std::string name = WideToUtf8(path);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
 
 bool CreateDirectories(const std::wstring& path) {
     if (path.empty())

@@ -24,6 +24,22 @@ TEST(GetParentDir, SplitsAtTheLastSeparatorOfEitherKind) {
         EXPECT_EQ(GetParentDir(path), parent) << WideToUtf8(path);
 }
 
+TEST(ToFileName, GivesUtf8WithForwardSlashes) {
+    struct Case {
+        std::wstring path;
+        std::string name;
+    };
+    const Case cases[] = {
+        {.path = L"/a/b.json", .name = "/a/b.json"},
+        {.path = L"C:\\Cfg\\x.json", .name = "C:/Cfg/x.json"},
+        {.path = L"a\\b/c", .name = "a/b/c"},
+        {.path = L"/\u6570\u636e/d", .name = "/\xe6\x95\xb0\xe6\x8d\xae/d"},
+        {.path = L"", .name = ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToFileName(c.path), c.name) << c.name;
+}
+
 TEST(Module, DirAndNameOfThisExecutable) {
     std::wstring exe = Utf8ToWide(Port::GetExecutablePath());
     ASSERT_FALSE(exe.empty());
@@ -57,13 +73,14 @@ TEST_F(CreateDirectoriesTest, MakesWhatIsMissing) {
         std::string made;   // the deepest folder that must exist afterwards
     };
     const std::vector<Case> cases = {
-        {"one level", L"/a", "/a"},
-        {"nested new", L"/b/c/d", "/b/c/d"},
-        {"trailing separator", L"/e/f/", "/e/f"},
-        {"backslashes", L"\\g\\h", "/g/h"},
-        {"mixed and doubled separators", L"/i\\j//k", "/i/j/k"},
-        {"non-ASCII names", std::wstring(L"/") + static_cast<wchar_t>(0x6570) + static_cast<wchar_t>(0x636E),
-         "/\xE6\x95\xB0\xE6\x8D\xAE"},
+        {.name = "one level", .path = L"/a", .made = "/a"},
+        {.name = "nested new", .path = L"/b/c/d", .made = "/b/c/d"},
+        {.name = "trailing separator", .path = L"/e/f/", .made = "/e/f"},
+        {.name = "backslashes", .path = L"\\g\\h", .made = "/g/h"},
+        {.name = "mixed and doubled separators", .path = L"/i\\j//k", .made = "/i/j/k"},
+        {.name = "non-ASCII names",
+         .path = std::wstring(L"/") + static_cast<wchar_t>(0x6570) + static_cast<wchar_t>(0x636E),
+         .made = "/\xE6\x95\xB0\xE6\x8D\xAE"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(CreateDirectories(Base() + c.path)) << c.name;
@@ -95,7 +112,7 @@ TEST_F(CreateDirectoriesTest, LengthLimit) {
     }
     std::wstring ok = pathOfLength(255);
     EXPECT_TRUE(CreateDirectories(ok));
-    EXPECT_TRUE(Port::IsDirectory(WideToUtf8(ok)));
+    EXPECT_TRUE(Port::IsDirectory(ToFileName(ok)));
 }
 
 TEST_F(CreateDirectoriesTest, FailureIsReported) {

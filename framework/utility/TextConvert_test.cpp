@@ -34,29 +34,31 @@ struct Utf8Case {
 
 TEST(Utf8ToWide, DecodesAndReplacesInvalidInput) {
     const std::vector<Utf8Case> cases = {
-        {"empty", "", L""},
-        {"ascii", "abc", L"abc"},
-        {"two bytes", "\xC3\xA9", Units({0xE9})},
-        {"three bytes", "\xE4\xB8\xAD\xE6\x96\x87", Units({0x4E2D, 0x6587})},
-        {"four bytes make a pair", "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
-        {"highest code point", "\xF4\x8F\xBF\xBF", Units({0xDBFF, 0xDFFF})},
-        {"embedded NUL", std::string("a\0b", 3), Units({'a', 0, 'b'})},
-        {"stray continuation", "a\x80z", Units({'a', 0xFFFD, 'z'})},
-        {"invalid lead", "\xFF\xFE", Units({0xFFFD, 0xFFFD})},
-        {"truncated two", "\xC3", Units({0xFFFD})},
-        {"truncated three", "\xE4\xB8", Units({0xFFFD})},
-        {"truncated four then ascii",
-         "\xF0\x9F\x98"
-         "A",
-         Units({0xFFFD, 'A'})},
-        {"broken three then ascii",
-         "\xE4\xB8"
-         "A",
-         Units({0xFFFD, 'A'})},
-        {"overlong two", "\xC0\xAF", Units({0xFFFD, 0xFFFD})},
-        {"overlong three", "\xE0\x80\xAF", Units({0xFFFD, 0xFFFD, 0xFFFD})},
-        {"encoded surrogate", "\xED\xA0\x80", Units({0xFFFD, 0xFFFD, 0xFFFD})},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", Units({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
+        {.name = "empty", .utf8 = "", .wide = L""},
+        {.name = "ascii", .utf8 = "abc", .wide = L"abc"},
+        {.name = "two bytes", .utf8 = "\xC3\xA9", .wide = Units({0xE9})},
+        {.name = "three bytes", .utf8 = "\xE4\xB8\xAD\xE6\x96\x87", .wide = Units({0x4E2D, 0x6587})},
+        {.name = "four bytes make a pair", .utf8 = "\xF0\x9F\x98\x80", .wide = Units({0xD83D, 0xDE00})},
+        {.name = "highest code point", .utf8 = "\xF4\x8F\xBF\xBF", .wide = Units({0xDBFF, 0xDFFF})},
+        {.name = "embedded NUL", .utf8 = std::string("a\0b", 3), .wide = Units({'a', 0, 'b'})},
+        {.name = "stray continuation", .utf8 = "a\x80z", .wide = Units({'a', 0xFFFD, 'z'})},
+        {.name = "invalid lead", .utf8 = "\xFF\xFE", .wide = Units({0xFFFD, 0xFFFD})},
+        {.name = "truncated two", .utf8 = "\xC3", .wide = Units({0xFFFD})},
+        {.name = "truncated three", .utf8 = "\xE4\xB8", .wide = Units({0xFFFD})},
+        {.name = "truncated four then ascii",
+         .utf8 = "\xF0\x9F\x98"
+                 "A",
+         .wide = Units({0xFFFD, 'A'})},
+        {.name = "broken three then ascii",
+         .utf8 = "\xE4\xB8"
+                 "A",
+         .wide = Units({0xFFFD, 'A'})},
+        {.name = "overlong two", .utf8 = "\xC0\xAF", .wide = Units({0xFFFD, 0xFFFD})},
+        {.name = "overlong three", .utf8 = "\xE0\x80\xAF", .wide = Units({0xFFFD, 0xFFFD, 0xFFFD})},
+        {.name = "encoded surrogate", .utf8 = "\xED\xA0\x80", .wide = Units({0xFFFD, 0xFFFD, 0xFFFD})},
+        {.name = "above U+10FFFF",
+         .utf8 = "\xF4\x90\x80\x80",
+         .wide = Units({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.name;
@@ -67,20 +69,22 @@ TEST(Utf8ToWide, DecodesAndReplacesInvalidInput) {
 
 TEST(WideToUtf8, EncodesPairsAndReplacesLoneSurrogates) {
     const std::vector<Utf8Case> cases = {
-        {"empty", "", L""},
-        {"ascii", "abc", L"abc"},
-        {"two bytes", "\xC3\xA9", Units({0xE9})},
-        {"three bytes", "\xE4\xB8\xAD", Units({0x4E2D})},
-        {"pair", "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
-        {"lone high before ascii",
-         "\xEF\xBF\xBD"
-         "a",
-         Units({0xD83D, 'a'})},
-        {"lone high at end", "a\xEF\xBF\xBD", Units({'a', 0xD83D})},
-        {"lone low", "\xEF\xBF\xBD", Units({0xDE00})},
-        {"two highs then low", "\xEF\xBF\xBD\xF0\x9F\x98\x80", Units({0xD83D, 0xD83D, 0xDE00})},
-        {"not a UTF-16 unit", "\xEF\xBF\xBD", Units({0x1F600})},
-        {"embedded NUL", std::string("a\0b", 3), Units({'a', 0, 'b'})},
+        {.name = "empty", .utf8 = "", .wide = L""},
+        {.name = "ascii", .utf8 = "abc", .wide = L"abc"},
+        {.name = "two bytes", .utf8 = "\xC3\xA9", .wide = Units({0xE9})},
+        {.name = "three bytes", .utf8 = "\xE4\xB8\xAD", .wide = Units({0x4E2D})},
+        {.name = "pair", .utf8 = "\xF0\x9F\x98\x80", .wide = Units({0xD83D, 0xDE00})},
+        {.name = "lone high before ascii",
+         .utf8 = "\xEF\xBF\xBD"
+                 "a",
+         .wide = Units({0xD83D, 'a'})},
+        {.name = "lone high at end", .utf8 = "a\xEF\xBF\xBD", .wide = Units({'a', 0xD83D})},
+        {.name = "lone low", .utf8 = "\xEF\xBF\xBD", .wide = Units({0xDE00})},
+        {.name = "two highs then low",
+         .utf8 = "\xEF\xBF\xBD\xF0\x9F\x98\x80",
+         .wide = Units({0xD83D, 0xD83D, 0xDE00})},
+        {.name = "not a UTF-16 unit", .utf8 = "\xEF\xBF\xBD", .wide = Units({0x1F600})},
+        {.name = "embedded NUL", .utf8 = std::string("a\0b", 3), .wide = Units({'a', 0, 'b'})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WideToUtf8(c.wide), c.utf8) << c.name;
@@ -114,11 +118,11 @@ TEST(Utf16LE, BytesAreLittleEndianUnits) {
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {L"", ""},
-        {L"A", std::string("A\0", 2)},
-        {Units({0x4E2D}), "\x2D\x4E"},
-        {Units({0xD83D, 0xDE00}), std::string("\x3D\xD8\x00\xDE", 4)},
-        {Units({0xFFFF, 0}), std::string("\xFF\xFF\0\0", 4)},
+        {.wide = L"", .bytes = ""},
+        {.wide = L"A", .bytes = std::string("A\0", 2)},
+        {.wide = Units({0x4E2D}), .bytes = "\x2D\x4E"},
+        {.wide = Units({0xD83D, 0xDE00}), .bytes = std::string("\x3D\xD8\x00\xDE", 4)},
+        {.wide = Units({0xFFFF, 0}), .bytes = std::string("\xFF\xFF\0\0", 4)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WideToUtf16LE(c.wide), c.bytes);
@@ -159,12 +163,12 @@ TEST(AnsiConversion, GbkThroughTheCodePagePath) {
         std::wstring wide;
     };
     const std::vector<Case> cases = {
-        {"ascii", "abc", L"abc"},
-        {"two characters", "\xD6\xD0\xCE\xC4", Units({0x4E2D, 0x6587})},
-        {"mixed",
-         "a\xD6\xD0"
-         "b",
-         Units({'a', 0x4E2D, 'b'})},
+        {.name = "ascii", .gbk = "abc", .wide = L"abc"},
+        {.name = "two characters", .gbk = "\xD6\xD0\xCE\xC4", .wide = Units({0x4E2D, 0x6587})},
+        {.name = "mixed",
+         .gbk = "a\xD6\xD0"
+                "b",
+         .wide = Units({'a', 0x4E2D, 'b'})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnsiToWideString(c.gbk), c.wide) << c.name;
@@ -199,15 +203,35 @@ TEST(CodePageToWide, FitsOrEmpties) {
         std::wstring out;
     };
     const std::vector<Case> cases = {
-        {"fits with its NUL", "abc", 4, 65001, true, L"abc"},
-        {"one short", "abc", 3, 65001, false, L""},
-        {"empty text", "", 1, 65001, true, L""},
-        {"null text", nullptr, 1, 65001, true, L""},
-        {"system code page", "\xE4\xB8\xAD", 2, 0, true, Units({0x4E2D})},
-        {"GBK", "\xD6\xD0\xCE\xC4", 3, 936, true, Units({0x4E2D, 0x6587})},
-        {"GBK too long", "\xD6\xD0\xCE\xC4", 2, 936, false, L""},
-        {"unknown code page", "abc", 10, 12345, false, L""},
-        {"pair needs two units", "\xF0\x9F\x98\x80", 2, 65001, false, L""},
+        {.name = "fits with its NUL", .text = "abc", .size = 4, .codePage = 65001, .ok = true, .out = L"abc"},
+        {.name = "one short", .text = "abc", .size = 3, .codePage = 65001, .ok = false, .out = L""},
+        {.name = "empty text", .text = "", .size = 1, .codePage = 65001, .ok = true, .out = L""},
+        {.name = "null text", .text = nullptr, .size = 1, .codePage = 65001, .ok = true, .out = L""},
+        {.name = "system code page",
+         .text = "\xE4\xB8\xAD",
+         .size = 2,
+         .codePage = 0,
+         .ok = true,
+         .out = Units({0x4E2D})},
+        {.name = "GBK",
+         .text = "\xD6\xD0\xCE\xC4",
+         .size = 3,
+         .codePage = 936,
+         .ok = true,
+         .out = Units({0x4E2D, 0x6587})},
+        {.name = "GBK too long",
+         .text = "\xD6\xD0\xCE\xC4",
+         .size = 2,
+         .codePage = 936,
+         .ok = false,
+         .out = L""},
+        {.name = "unknown code page", .text = "abc", .size = 10, .codePage = 12345, .ok = false, .out = L""},
+        {.name = "pair needs two units",
+         .text = "\xF0\x9F\x98\x80",
+         .size = 2,
+         .codePage = 65001,
+         .ok = false,
+         .out = L""},
     };
     for (const auto& c : cases) {
         std::vector<wchar_t> buffer(16, L'#');
@@ -237,22 +261,30 @@ TEST(CutUtf8, EndsOnACharacterBoundary) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"short text unchanged", "abc", 15, "abc"},
-        {"exactly the limit", std::string(15, 'a'), 15, std::string(15, 'a')},
-        {"ascii cut", std::string(20, 'a'), 15, std::string(15, 'a')},
-        {"limit 0", "abc", 0, ""},
-        {"2-byte at 14..15", x14 + two + "z", 15, x14},
-        {"2-byte at 13..14 fits", x13 + two + "z", 15, x13 + two},
-        {"3-byte at 13..15", x13 + three, 15, x13},
-        {"3-byte at 12..14 fits", x12 + three + "z", 15, x12 + three},
-        {"3-byte at 14..16", x14 + three, 15, x14},
-        {"4-byte at 12..15", x12 + four, 15, x12},
-        {"4-byte at 11..14 fits", x11 + four + "z", 15, x11 + four},
-        {"4-byte at 14..17", x14 + four, 15, x14},
-        {"thread name", "KZCtrl-\xE6\x92\xA4\xE5\x8D\x95\xE5\xA4\x84\xE7\x90\x86", 15,
-         "KZCtrl-\xE6\x92\xA4\xE5\x8D\x95"},
-        {"invalid bytes count one each", std::string(20, '\xFF'), 15, std::string(15, '\xFF')},
-        {"truncated character at the cut", x14 + "\xE4\xB8", 15, x14},
+        {.name = "short text unchanged", .text = "abc", .max = 15, .expected = "abc"},
+        {.name = "exactly the limit",
+         .text = std::string(15, 'a'),
+         .max = 15,
+         .expected = std::string(15, 'a')},
+        {.name = "ascii cut", .text = std::string(20, 'a'), .max = 15, .expected = std::string(15, 'a')},
+        {.name = "limit 0", .text = "abc", .max = 0, .expected = ""},
+        {.name = "2-byte at 14..15", .text = x14 + two + "z", .max = 15, .expected = x14},
+        {.name = "2-byte at 13..14 fits", .text = x13 + two + "z", .max = 15, .expected = x13 + two},
+        {.name = "3-byte at 13..15", .text = x13 + three, .max = 15, .expected = x13},
+        {.name = "3-byte at 12..14 fits", .text = x12 + three + "z", .max = 15, .expected = x12 + three},
+        {.name = "3-byte at 14..16", .text = x14 + three, .max = 15, .expected = x14},
+        {.name = "4-byte at 12..15", .text = x12 + four, .max = 15, .expected = x12},
+        {.name = "4-byte at 11..14 fits", .text = x11 + four + "z", .max = 15, .expected = x11 + four},
+        {.name = "4-byte at 14..17", .text = x14 + four, .max = 15, .expected = x14},
+        {.name = "thread name",
+         .text = "KZCtrl-\xE6\x92\xA4\xE5\x8D\x95\xE5\xA4\x84\xE7\x90\x86",
+         .max = 15,
+         .expected = "KZCtrl-\xE6\x92\xA4\xE5\x8D\x95"},
+        {.name = "invalid bytes count one each",
+         .text = std::string(20, '\xFF'),
+         .max = 15,
+         .expected = std::string(15, '\xFF')},
+        {.name = "truncated character at the cut", .text = x14 + "\xE4\xB8", .max = 15, .expected = x14},
     };
     for (const auto& c : cases) {
         std::string cut = CutUtf8(c.text, c.max);

@@ -105,10 +105,10 @@ TEST(Thread, HandlesAreJoinedOrDetachedOnce) {
         bool joinSecond;
     };
     const Order orders[] = {
-        {"join, then join", true, true},
-        {"join, then detach", true, false},
-        {"detach, then join", false, true},
-        {"detach, then detach", false, false},
+        {.label = "join, then join", .joinFirst = true, .joinSecond = true},
+        {.label = "join, then detach", .joinFirst = true, .joinSecond = false},
+        {.label = "detach, then join", .joinFirst = false, .joinSecond = true},
+        {.label = "detach, then detach", .joinFirst = false, .joinSecond = false},
     };
     for (const Order& order : orders) {
         SCOPED_TRACE(order.label);
@@ -199,10 +199,10 @@ TEST(Thread, NamesAreCutToFifteenBytesOfUtf8) {
         std::string comm;  // empty: the creator's name, inherited
     };
     const NameCase cases[] = {
-        {L"KZCtrl-\u64a4\u5355\u5904\u7406\u7ebf\u7a0b", "KZCtrl-\u64a4\u5355"},
-        {L"short", "short"},
-        {L"0123456789abcdefgh", "0123456789abcde"},
-        {L"", ""},
+        {.name = L"KZCtrl-\u64a4\u5355\u5904\u7406\u7ebf\u7a0b", .comm = "KZCtrl-\u64a4\u5355"},
+        {.name = L"short", .comm = "short"},
+        {.name = L"0123456789abcdefgh", .comm = "0123456789abcde"},
+        {.name = L"", .comm = ""},
     };
     const std::string creator = CommOf(Port::GetCurrentThreadId());
     for (const NameCase& c : cases) {
@@ -221,11 +221,12 @@ TEST(ThreadSeed, LowBitsOfTheMicrosecondsXorTheId) {
         unsigned seed;
     };
     const SeedCase cases[] = {
-        {0, 0, 0},
-        {0x12345678u, 0, 0x12345678u},
-        {0x1'0000'0005ull, 3, 6},
-        {1'700'000'000'123'000ull, 4242,
-         static_cast<unsigned>(1'700'000'000'123'000ull & 0xFFFFFFFFu) ^ 4242u},
+        {.microseconds = 0, .id = 0, .seed = 0},
+        {.microseconds = 0x12345678u, .id = 0, .seed = 0x12345678u},
+        {.microseconds = 0x1'0000'0005ull, .id = 3, .seed = 6},
+        {.microseconds = 1'700'000'000'123'000ull,
+         .id = 4242,
+         .seed = static_cast<unsigned>(1'700'000'000'123'000ull & 0xFFFFFFFFu) ^ 4242u},
     };
     for (const SeedCase& c : cases)
         EXPECT_EQ(internal::ThreadSeed(c.microseconds, c.id), c.seed);

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
 #include "host/services/testing/JsonPrint.h"
 
 namespace Olvex::Host {
 namespace {
 
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 constexpr wchar_t kSet[] =
     LR"({

@@ -9,16 +9,16 @@
 
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
 using Interface::DatabaseI;
 using Interface::DataTableI;
-using testing::TempFolder;
 using Utility::Handle;
+using Utility::testing::TempFolder;
 
 Handle<DataTableI> OpenGlobal(DatabaseService& service) {
     Handle<DatabaseI> database;
@@ -44,7 +44,7 @@ void Write(DatabaseService& service, const std::wstring& key, const Json::Value&
 class DatabaseTest : public ::testing::Test {
 protected:
     TempFolder folder;
-    Handle<DatabaseService> service{new DatabaseService(folder.Wide("db/host.sqlite"))};
+    Handle<DatabaseService> service{new DatabaseService(folder.WideFile("db/host.sqlite"))};
 };
 
 TEST_F(DatabaseTest, ServiceIdentityAndNames) {
@@ -71,15 +71,15 @@ TEST_F(DatabaseTest, ValuesKeepTheirKind) {
         const wchar_t* key;
         Json::Value value;
     } cases[] = {
-        {L"SoftwareType", Json::Value(3)},
-        {L"Double", Json::Value(3.0)},
-        {L"Fraction", Json::Value(2.5)},
-        {L"StartTime", Json::Value(L"2024-03-01 22:00:00")},
-        {L"Big", Json::Value(static_cast<Json::UInt64>(18446744073709551615ull))},
-        {L"Negative", Json::Value(-7)},
-        {L"Flag", Json::Value(true)},
-        {L"Object", ParseJsonText(LR"({"a":[1,"x"]})")},
-        {L"Nothing", Json::Value()},
+        {.key = L"SoftwareType", .value = Json::Value(3)},
+        {.key = L"Double", .value = Json::Value(3.0)},
+        {.key = L"Fraction", .value = Json::Value(2.5)},
+        {.key = L"StartTime", .value = Json::Value(L"2024-03-01 22:00:00")},
+        {.key = L"Big", .value = Json::Value(static_cast<Json::UInt64>(18446744073709551615ull))},
+        {.key = L"Negative", .value = Json::Value(-7)},
+        {.key = L"Flag", .value = Json::Value(true)},
+        {.key = L"Object", .value = ParseJsonText(LR"({"a":[1,"x"]})")},
+        {.key = L"Nothing", .value = Json::Value()},
     };
     for (const Case& c : cases)
         Write(*service, c.key, c.value);
@@ -96,7 +96,7 @@ TEST_F(DatabaseTest, ValuesPersistAcrossTwoServiceObjectsOnOneFile) {
     Write(*service, L"StartTime", Json::Value(L"2024-03-01 22:00:00"));
     service = Handle<DatabaseService>();  // closes the file
 
-    Handle<DatabaseService> later(new DatabaseService(folder.Wide("db/host.sqlite")));
+    Handle<DatabaseService> later(new DatabaseService(folder.WideFile("db/host.sqlite")));
     const Json::Value data = Read(*later);
     EXPECT_EQ(data, ParseJsonText(LR"({"Lock":0,"StartTime":"2024-03-01 22:00:00"})"));
 }

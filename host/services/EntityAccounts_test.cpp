@@ -11,20 +11,18 @@
 #include "Olvex/Interface/MessageIds.h"
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/kernel/testing/RecordingCentre.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/RecordingMsgCenter.h"
 
 namespace Olvex::Host {
 namespace {
 
 using Interface::EntityAccountI;
-using testing::RecordedMessage;
-using testing::RecordingMsgCenter;
+using Json::testing::J;
+using Kernel::testing::CentreCall;
+using Kernel::testing::NormalCentre;
 using Utility::Handle;
-
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
 
 Json::Value Request(const Json::Value& params) {
     Json::Value request(Json::arrayValue);
@@ -37,7 +35,7 @@ const Json::Value kOrder = J(LR"({"54":"SHFE","63":"cu2405","112":"0","117":"0",
 
 class EntityAccountsTest : public ::testing::Test {
 protected:
-    Handle<RecordingMsgCenter> centre{new RecordingMsgCenter};
+    Handle<NormalCentre> centre{new NormalCentre};
     Handle<EntityAccountMgr> mgr{new EntityAccountMgr(centre)};
     Handle<EntityAccount> account =
         mgr->CreateAccount(J(LR"({"EAccountID":"A1","67":"8","75":"20240102","249":"X","879":"S1"})"), 7);
@@ -53,16 +51,14 @@ protected:
         params[L"65"] = orderNo;
         return Trade(account, 6022, params);
     }
-    std::vector<RecordedMessage> Flush() {
+    std::vector<CentreCall> Flush() {
         mgr->PostPendingReplies();
-        std::vector<RecordedMessage> messages = centre->Messages();
-        centre->Clear();
+        std::vector<CentreCall> messages = centre->Messages();
+        centre->ClearCalls();
         return messages;
     }
-    static const Json::Value& Head(const RecordedMessage& m) { return m.param[L"RawContent"][0u]; }
-    static const Json::Value& Body(const RecordedMessage& m, unsigned i = 1) {
-        return m.param[L"RawContent"][i];
-    }
+    static const Json::Value& Head(const CentreCall& m) { return m.param[L"RawContent"][0u]; }
+    static const Json::Value& Body(const CentreCall& m, unsigned i = 1) { return m.param[L"RawContent"][i]; }
 };
 
 TEST_F(EntityAccountsTest, ServiceIdentity) {
@@ -77,13 +73,13 @@ TEST_F(EntityAccountsTest, CreateAccountNeedsAnObjectWithANewNonNullId) {
         const wchar_t* info;
         bool made;
     } cases[] = {
-        {LR"({"EAccountID":"A2"})", true},
-        {LR"({"EAccountID":{"Id":"A3","67":"6"}})", true},
-        {LR"({"EAccountID":"A1"})", false},  // taken by the fixture's account
-        {LR"({"EAccountID":null})", false},
-        {LR"({"67":"8"})", false},
-        {LR"(["A4"])", false},
-        {LR"("A5")", false},
+        {.info = LR"({"EAccountID":"A2"})", .made = true},
+        {.info = LR"({"EAccountID":{"Id":"A3","67":"6"}})", .made = true},
+        {.info = LR"({"EAccountID":"A1"})", .made = false},  // taken by the fixture's account
+        {.info = LR"({"EAccountID":null})", .made = false},
+        {.info = LR"({"67":"8"})", .made = false},
+        {.info = LR"(["A4"])", .made = false},
+        {.info = LR"("A5")", .made = false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(static_cast<bool>(mgr->CreateAccount(J(c.info), 1)), c.made) << c.info;
@@ -129,10 +125,10 @@ TEST_F(EntityAccountsTest, FindAccountBySeatOrSeatNumber) {
         const wchar_t* seat;
         EntityAccount* expected;
     } cases[] = {
-        {L"8", L"X", L"S1", account.get()},
-        {L"0", L"Y", L"S2", second.get()},
-        {L"8", L"X", L"S2", nullptr},
-        {L"0", L"X", L"S1", nullptr},
+        {.category = L"8", .field249 = L"X", .seat = L"S1", .expected = account.get()},
+        {.category = L"0", .field249 = L"Y", .seat = L"S2", .expected = second.get()},
+        {.category = L"8", .field249 = L"X", .seat = L"S2", .expected = nullptr},
+        {.category = L"0", .field249 = L"X", .seat = L"S1", .expected = nullptr},
     };
     for (const Case& c : cases) {
         Handle<EntityAccountI> found;
@@ -160,14 +156,14 @@ TEST_F(EntityAccountsTest, InsertAnswersAtOnceAndRepliesOnlyWhenPosted) {
     const Json::Value answer = Insert(kOrder);
     ASSERT_TRUE(answer.isMember(L"5"));
     EXPECT_EQ(answer[L"65"], Json::Value(L"1"));
-    EXPECT_EQ(centre->Count(), 0u);
+    EXPECT_EQ(centre->Messages().size(), 0u);
     EXPECT_EQ(mgr->PendingReplies(), 2u);
 
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 2u);
-    for (const RecordedMessage& m : messages) {
+    for (const CentreCall& m : messages) {
         EXPECT_EQ(m.msgId, Interface::MSG_TRADE_RAW_DATA);
-        EXPECT_TRUE(m.posted);
+        EXPECT_EQ(m.kind, CentreCall::kPost);
         EXPECT_EQ(m.param[L"EAccountID"], Json::Value(L"A1"));
     }
     EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"6021"));
@@ -175,7 +171,7 @@ TEST_F(EntityAccountsTest, InsertAnswersAtOnceAndRepliesOnlyWhenPosted) {
     EXPECT_EQ(Head(messages[0])[L"5"], answer[L"5"]);
     EXPECT_EQ(Head(messages[1])[L"3"], Json::Value(L"56005"));
     EXPECT_FALSE(Head(messages[1]).isMember(L"5"));
-    for (const RecordedMessage& m : messages) {
+    for (const CentreCall& m : messages) {
         const Json::Value& order = Body(m);
         EXPECT_EQ(order[L"65"], Json::Value(L"1"));
         EXPECT_EQ(order[L"156"], Json::Value(L"1"));
@@ -191,21 +187,31 @@ TEST_F(EntityAccountsTest, RefusedInsertsReplyWithANegativeCodeAndMakeNoOrder) {
         Json::Value request;
         bool bodyHasParams;
     } cases[] = {
-        {L"no contract", Request(J(LR"({"54":"SHFE","112":"0","130":"1"})")), true},
-        {L"empty code", Request(J(LR"({"54":"SHFE","63":"","112":"0","130":"1"})")), true},
-        {L"bad direction", Request(J(LR"({"54":"SHFE","63":"cu2405","112":"2","130":"1"})")), true},
-        {L"zero volume", Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1","130":"0"})")), true},
-        {L"no volume", Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1"})")), true},
-        {L"params not an object", Request(Json::Value(L"x")), false},
-        {L"request not an array", kOrder, false},
-        {L"request of one element", J(LR"([null])"), false},
+        {.name = L"no contract",
+         .request = Request(J(LR"({"54":"SHFE","112":"0","130":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"empty code",
+         .request = Request(J(LR"({"54":"SHFE","63":"","112":"0","130":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"bad direction",
+         .request = Request(J(LR"({"54":"SHFE","63":"cu2405","112":"2","130":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"zero volume",
+         .request = Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1","130":"0"})")),
+         .bodyHasParams = true},
+        {.name = L"no volume",
+         .request = Request(J(LR"({"54":"SHFE","63":"cu2405","112":"1"})")),
+         .bodyHasParams = true},
+        {.name = L"params not an object", .request = Request(Json::Value(L"x")), .bodyHasParams = false},
+        {.name = L"request not an array", .request = kOrder, .bodyHasParams = false},
+        {.name = L"request of one element", .request = J(LR"([null])"), .bodyHasParams = false},
     };
     for (const Case& c : cases) {
         Json::Value answer;
         account->DoTradeAction(answer, Json::Value(6021), c.request, Json::Value());
         EXPECT_TRUE(answer.isMember(L"5")) << c.name;
         EXPECT_FALSE(answer.isMember(L"65")) << c.name;
-        const std::vector<RecordedMessage> messages = Flush();
+        const std::vector<CentreCall> messages = Flush();
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"-1")) << c.name;
         EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"6021")) << c.name;
@@ -241,7 +247,7 @@ TEST_F(EntityAccountsTest, CancelThroughEitherOperation) {
     }
     EXPECT_NE(first[L"5"], second[L"5"]);
 
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 4u);
     const wchar_t* expectedFun[] = {L"6022", L"56005", L"6022", L"56005"};
     for (unsigned i = 0; i < 4; ++i) {
@@ -264,7 +270,7 @@ TEST_F(EntityAccountsTest, CancelsThatCannotBeDoneAreRefusedInTheReply) {
     for (const wchar_t* orderNo : {L"1", L"99", L""}) {
         const Json::Value answer = Cancel(orderNo);
         EXPECT_FALSE(answer.isMember(L"65")) << orderNo;
-        const std::vector<RecordedMessage> messages = Flush();
+        const std::vector<CentreCall> messages = Flush();
         ASSERT_EQ(messages.size(), 1u) << orderNo;
         EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"6022"));
         EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"-1"));
@@ -276,7 +282,7 @@ TEST_F(EntityAccountsTest, FillsMoveTheOrderThroughItsStatesAndPushTradeThenOrde
     Insert(kOrder);
     Flush();
     ASSERT_TRUE(account->FillOrder(L"1", 2, L"68010"));
-    std::vector<RecordedMessage> messages = Flush();
+    std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(L"56006"));
     EXPECT_EQ(Body(messages[0])[L"130"], Json::Value(L"2"));
@@ -302,7 +308,11 @@ TEST_F(EntityAccountsTest, FillsThatCannotBeDoneChangeNothing) {
     struct Case {
         const wchar_t* orderNo;
         int volume;
-    } cases[] = {{L"1", 0}, {L"1", -1}, {L"1", 6}, {L"2", 1}, {L"7", 1}};
+    } cases[] = {{.orderNo = L"1", .volume = 0},
+                 {.orderNo = L"1", .volume = -1},
+                 {.orderNo = L"1", .volume = 6},
+                 {.orderNo = L"2", .volume = 1},
+                 {.orderNo = L"7", .volume = 1}};
     for (const Case& c : cases) {
         EXPECT_FALSE(account->FillOrder(c.orderNo, c.volume, L"1")) << c.orderNo << " " << c.volume;
     }
@@ -316,7 +326,7 @@ TEST_F(EntityAccountsTest, CancelOfAPartlyFilledOrderLeavesStatusFive) {
     account->FillOrder(L"1", 1, L"");
     Flush();
     Cancel(L"1");
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(Body(messages[1])[L"156"], Json::Value(L"5"));
 }
@@ -340,10 +350,10 @@ TEST_F(EntityAccountsTest, ClosingFillsTakeFromTheOppositeDirection) {
         int earlierLeft;  // -1: gone
         int todayLeft;
     } cases[] = {
-        {L"1", 2, 2, 3},   // earlier first
-        {L"1", 6, -1, 1},  // then today's
-        {L"2", 2, 4, 1},   // today's only
-        {L"2", 5, 4, -1},  // today's only, as far as held
+        {.offset = L"1", .volume = 2, .earlierLeft = 2, .todayLeft = 3},   // earlier first
+        {.offset = L"1", .volume = 6, .earlierLeft = -1, .todayLeft = 1},  // then today's
+        {.offset = L"2", .volume = 2, .earlierLeft = 4, .todayLeft = 1},   // today's only
+        {.offset = L"2", .volume = 5, .earlierLeft = 4, .todayLeft = -1},  // today's only, as far as held
     };
     for (const Case& c : cases) {
         Handle<EntityAccount> acct = mgr->CreateAccount(
@@ -382,14 +392,14 @@ TEST_F(EntityAccountsTest, QueryPositionsMatchesEveryNonNullFilterMember) {
         const wchar_t* filter;
         unsigned count;
     } cases[] = {
-        {LR"(null)", 3},
-        {LR"({})", 3},
-        {LR"({"54":"SHFE","63":"cu2405","112":"1"})", 2},
-        {LR"({"54":"SHFE","63":"cu2405","112":"1","119":"2"})", 1},
-        {LR"({"54":"SHFE","63":"cu2405","112":"1","119":null})", 2},
-        {LR"({"54":"DCE","119":"1"})", 0},
-        {LR"({"137":4})", 3},
-        {LR"({"112":"0"})", 0},
+        {.filter = LR"(null)", .count = 3},
+        {.filter = LR"({})", .count = 3},
+        {.filter = LR"({"54":"SHFE","63":"cu2405","112":"1"})", .count = 2},
+        {.filter = LR"({"54":"SHFE","63":"cu2405","112":"1","119":"2"})", .count = 1},
+        {.filter = LR"({"54":"SHFE","63":"cu2405","112":"1","119":null})", .count = 2},
+        {.filter = LR"({"54":"DCE","119":"1"})", .count = 0},
+        {.filter = LR"({"137":4})", .count = 3},
+        {.filter = LR"({"112":"0"})", .count = 0},
     };
     for (const Case& c : cases) {
         Json::Value positions;
@@ -409,12 +419,16 @@ TEST_F(EntityAccountsTest, QueryOrdersByContractAndCancellable) {
         const wchar_t* filter;
         std::vector<std::wstring> orderNos;
     } cases[] = {
-        {LR"(null)", LR"(null)", {L"1", L"2", L"3"}},
-        {LR"(null)", LR"({"CanBeCancelled":true})", {L"1", L"2"}},
-        {LR"({"54":"SHFE","63":"cu2405"})", LR"(null)", {L"1", L"3"}},
-        {LR"({"54":"SHFE","63":"cu2405"})", LR"({"CanBeCancelled":true})", {L"1"}},
-        {LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})", LR"(null)", {L"2"}},
-        {LR"({"54":"SHFE","63":"ag2406"})", LR"(null)", {}},
+        {.contract = LR"(null)", .filter = LR"(null)", .orderNos = {L"1", L"2", L"3"}},
+        {.contract = LR"(null)", .filter = LR"({"CanBeCancelled":true})", .orderNos = {L"1", L"2"}},
+        {.contract = LR"({"54":"SHFE","63":"cu2405"})", .filter = LR"(null)", .orderNos = {L"1", L"3"}},
+        {.contract = LR"({"54":"SHFE","63":"cu2405"})",
+         .filter = LR"({"CanBeCancelled":true})",
+         .orderNos = {L"1"}},
+        {.contract = LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})",
+         .filter = LR"(null)",
+         .orderNos = {L"2"}},
+        {.contract = LR"({"54":"SHFE","63":"ag2406"})", .filter = LR"(null)", .orderNos = {}},
     };
     for (const Case& c : cases) {
         Json::Value orders;
@@ -436,20 +450,30 @@ TEST_F(EntityAccountsTest, ContractQueries) {
         const wchar_t* params;
         const wchar_t* answer;
     } cases[] = {
-        {LR"("ContractInfo")", LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
-         LR"({"54":"SHFE","63":"cu2405","64":"沪铜2405"})"},
-        {LR"("ContractInfo")", LR"({"Contract":{"54":"DCE","63":"m2405"}})", LR"({"54":"DCE","63":"m2405"})"},
-        {LR"("ContractInfo")", LR"({"STKPTR":{"MarketID":2001,"QXCode":"m2405"}})",
-         LR"({"54":"DCE","63":"m2405"})"},
-        {LR"("Margin")", LR"({"54":"DCE","63":"m2405","x":1})", LR"({"54":"DCE","63":"m2405"})"},
-        {LR"("STKPTR")", LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
-         LR"({"MarketID":2000,"QXCode":"cu2405","Market":-1,"Serial":-1})"},
-        {LR"("ContractInfo")", LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"ag2406"}})",
-         LR"(null)"},
-        {LR"("ContractInfo")", LR"({"STKPTR":{"MarketID":1,"QXCode":"m2405"}})", LR"(null)"},
-        {LR"("ContractInfo")", LR"({"STKPTR":"m2405"})", LR"(null)"},
-        {LR"("ContractInfo")", LR"({})", LR"(null)"},
-        {LR"("ContractInfo")", LR"("cu2405")", LR"(null)"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
+         .answer = LR"({"54":"SHFE","63":"cu2405","64":"沪铜2405"})"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"Contract":{"54":"DCE","63":"m2405"}})",
+         .answer = LR"({"54":"DCE","63":"m2405"})"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"STKPTR":{"MarketID":2001,"QXCode":"m2405"}})",
+         .answer = LR"({"54":"DCE","63":"m2405"})"},
+        {.request = LR"("Margin")",
+         .params = LR"({"54":"DCE","63":"m2405","x":1})",
+         .answer = LR"({"54":"DCE","63":"m2405"})"},
+        {.request = LR"("STKPTR")",
+         .params = LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"cu2405"}})",
+         .answer = LR"({"MarketID":2000,"QXCode":"cu2405","Market":-1,"Serial":-1})"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"Contract":{"ExchangeCode":"SHFE","ContractCode":"ag2406"}})",
+         .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")",
+         .params = LR"({"STKPTR":{"MarketID":1,"QXCode":"m2405"}})",
+         .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")", .params = LR"({"STKPTR":"m2405"})", .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")", .params = LR"({})", .answer = LR"(null)"},
+        {.request = LR"("ContractInfo")", .params = LR"("cu2405")", .answer = LR"(null)"},
     };
     for (const Case& c : cases) {
         Json::Value answer;
@@ -482,11 +506,11 @@ TEST_F(EntityAccountsTest, RowsRecordsAndData) {
         const wchar_t* request;
         std::vector<std::wstring> holders;
     } cases[] = {
-        {LR"({"54":"SZSE"})", {L"B001"}},
-        {LR"({"52":"1"})", {L"A001"}},
-        {LR"({"EAccountID":"A1","67":"0"})", {L"A001", L"B001"}},
-        {LR"(null)", {L"A001", L"B001"}},
-        {LR"({"54":"CFFEX"})", {}},
+        {.request = LR"({"54":"SZSE"})", .holders = {L"B001"}},
+        {.request = LR"({"52":"1"})", .holders = {L"A001"}},
+        {.request = LR"({"EAccountID":"A1","67":"0"})", .holders = {L"A001", L"B001"}},
+        {.request = LR"(null)", .holders = {L"A001", L"B001"}},
+        {.request = LR"({"54":"CFFEX"})", .holders = {}},
     };
     for (const Case& c : cases) {
         Json::Value records;
@@ -545,7 +569,7 @@ TEST_F(EntityAccountsTest, MessagesOfAllAccountsKeepTheOrderTheyAroseIn) {
     Trade(other, 6021, kOrder);
     Cancel(L"1");
     Trade(other, 6022, J(LR"({"65":"1"})"));
-    const std::vector<RecordedMessage> messages = Flush();
+    const std::vector<CentreCall> messages = Flush();
     ASSERT_EQ(messages.size(), 8u);
     const wchar_t* accounts[] = {L"A1", L"A1", L"B1", L"B1", L"A1", L"A1", L"B1", L"B1"};
     const wchar_t* functions[] = {L"6021", L"56005", L"6021", L"56005", L"6022", L"56005", L"6022", L"56005"};
@@ -561,25 +585,10 @@ TEST_F(EntityAccountsTest, MessagesOfAllAccountsKeepTheOrderTheyAroseIn) {
         EXPECT_NE(keys[i - 1], keys[i]);
 }
 
-// A centre that delivers inside PostMsg, as a centre may: a handler that trades while it receives gets its
+// The centre delivers inside PostMsg, as a centre may: a handler that trades while it receives gets its
 // messages after those already waiting, and the flush it starts from inside does not reorder them.
-class DeliveringCentre final : public Interface::MsgCenterI {
-public:
-    std::function<void(const Json::Value&)> onPost;
-    std::vector<Json::Value> delivered;
-
-    void Subscribe(Handle<Interface::MsgHandlerI>, int) override {}
-    void Unsubscribe(Handle<Interface::MsgHandlerI>, int) override {}
-    void SendMsg(int, const Json::Value&, Interface::MsgHandlerI*) override {}
-    void PostMsg(int, const Json::Value& param, Interface::MsgHandlerI*) override {
-        delivered.push_back(param);
-        if (onPost)
-            onPost(param);
-    }
-};
-
 TEST(EntityAccountsDelivery, AHandlerThatTradesAndFlushesKeepsTheOrder) {
-    Handle<DeliveringCentre> centre(new DeliveringCentre);
+    Handle<NormalCentre> centre(new NormalCentre);
     Handle<EntityAccountMgr> mgr(new EntityAccountMgr(centre));
     Handle<EntityAccount> account = mgr->CreateAccount(ParseJsonText(LR"({"EAccountID":"A1"})"), 1);
     Json::Value answer;
@@ -587,21 +596,21 @@ TEST(EntityAccountsDelivery, AHandlerThatTradesAndFlushesKeepsTheOrder) {
     account->DoTradeAction(answer, Json::Value(6021), Request(kOrder), Json::Value());
 
     bool cancelled = false;
-    centre->onPost = [&](const Json::Value& param) {
+    centre->OnCall([&](const CentreCall& call) {
         // On the first order's push, cancel it and flush from inside the delivery.
-        const Json::Value& head = param[L"RawContent"][0u];
+        const Json::Value& head = call.param[L"RawContent"][0u];
         if (!cancelled && head[L"3"] == Json::Value(L"56005")) {
             cancelled = true;
             Json::Value a;
             account->CancelOrder(a, Request(ParseJsonText(LR"({"65":"1"})")), Json::Value());
             mgr->PostPendingReplies();
         }
-    };
+    });
     EXPECT_EQ(mgr->PostPendingReplies(), 2u);  // the outer flush posted the first order's two
     std::vector<std::wstring> seen;
-    for (const Json::Value& p : centre->delivered) {
-        const Json::Value& head = p[L"RawContent"][0u];
-        seen.push_back(head[L"3"].asString() + L"/" + p[L"RawContent"][1u][L"65"].asString());
+    for (const CentreCall& post : centre->Posts()) {
+        const Json::Value& head = post.param[L"RawContent"][0u];
+        seen.push_back(head[L"3"].asString() + L"/" + post.param[L"RawContent"][1u][L"65"].asString());
     }
     const std::vector<std::wstring> expected = {L"6021/1",  L"56005/1", L"6021/2",
                                                 L"56005/2", L"6022/1",  L"56005/1"};

@@ -72,7 +72,9 @@ TEST_F(InstructServiceTest, RoutesToTheFirstProviderThatListsTheInstruction) {
     struct Case {
         const wchar_t* instruct;
         const wchar_t* by;
-    } cases[] = {{L"ShowTrade", L"first"}, {L"StartTradeMonitor", L"first"}, {L"Other", L"second"}};
+    } cases[] = {{.instruct = L"ShowTrade", .by = L"first"},
+                 {.instruct = L"StartTradeMonitor", .by = L"first"},
+                 {.instruct = L"Other", .by = L"second"}};
     for (const Case& c : cases) {
         const Json::Value result = Run(c.instruct, Json::Value(7));
         EXPECT_EQ(GetJsonString(result, L"By", L""), c.by) << c.instruct;

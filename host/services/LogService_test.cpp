@@ -7,15 +7,15 @@
 
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/FileText.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
-using testing::TempFolder;
 using Utility::Handle;
+using Utility::testing::TempFolder;
 
 void WriteOneOfEach(LogService& log) {
     log.Write(1000, 10, 14, L"交易引擎", L"text", L"detail");
@@ -65,17 +65,17 @@ TEST(LogService, KeepsEveryCallInOrderWithItsArguments) {
 TEST(LogService, AppendsOneEscapedLinePerCallToItsFile) {
     TempFolder folder;
     {
-        Handle<LogService> log(new LogService(folder.Wide("host.log")));
+        Handle<LogService> log(new LogService(folder.WideFile("host.log")));
         ASSERT_TRUE(log->FileOpen());
         WriteOneOfEach(*log);
         log->Write(1, 10, 14, L"m", L"a\tb\r\nc\\d", L"");
     }
     {
-        Handle<LogService> again(new LogService(folder.Wide("host.log")));  // appends
+        Handle<LogService> again(new LogService(folder.WideFile("host.log")));  // appends
         again->Operation8(11, 0, 4);
     }
     std::string bytes;
-    ASSERT_EQ(ReadWholeFile(folder.Narrow("host.log"), bytes), FileRead::kOk);
+    ASSERT_EQ(ReadWholeFile(folder.File("host.log"), bytes), FileRead::kOk);
     EXPECT_EQ(bytes,
               "Write\t1000\t10\t14\t交易引擎\ttext\tdetail\n"
               "Module\t5\t交易引擎组件\tmessage\t\n"
@@ -87,7 +87,7 @@ TEST(LogService, AppendsOneEscapedLinePerCallToItsFile) {
 
 TEST(LogService, AFileThatCannotBeOpenedLeavesMemoryOnly) {
     TempFolder folder;
-    Handle<LogService> log(new LogService(folder.Wide("missing/folder/host.log")));
+    Handle<LogService> log(new LogService(folder.WideFile("missing/folder/host.log")));
     EXPECT_FALSE(log->FileOpen());
     log->Operation8(1, 2, 3);
     EXPECT_EQ(log->LineCount(), 1u);

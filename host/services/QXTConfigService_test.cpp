@@ -9,19 +9,17 @@
 #include "Olvex/Interface/ServiceIds.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/FileText.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
-using testing::TempFolder;
+using Json::testing::J;
 using Utility::Handle;
-
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
+using Utility::testing::TempFolder;
 
 const wchar_t kDocument[] =
     LR"({
@@ -44,14 +42,14 @@ const wchar_t kDocument[] =
 class QXTConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ReplaceWholeFile(folder.Narrow("QXTConfig.json"), Utility::WideToUtf8(kDocument)));
+        ASSERT_TRUE(ReplaceWholeFile(folder.File("QXTConfig.json"), Utility::WideToUtf8(kDocument)));
         config = Handle<QXTConfigService>(new QXTConfigService(folder.WidePath()));
         ASSERT_FALSE(config->LoadFailed());
     }
 
     Json::Value FileDocument() {
         std::string bytes;
-        EXPECT_EQ(ReadWholeFile(folder.Narrow("QXTConfig.json"), bytes), FileRead::kOk);
+        EXPECT_EQ(ReadWholeFile(folder.File("QXTConfig.json"), bytes), FileRead::kOk);
         return ParseJsonText(Utility::Utf8ToWide(bytes));
     }
 
@@ -70,9 +68,12 @@ TEST_F(QXTConfigTest, ReadIntFindsIntegersOnly) {
         bool found;
         int value;
     } cases[] = {
-        {L"定时全撤有效期", true, 1},     {L"Whole", true, 3},
-        {L"Fraction", false, -5},         {L"Text", false, -5},
-        {L"定时全撤设置开关", false, -5}, {L"missing", false, -5},
+        {.key = L"定时全撤有效期", .found = true, .value = 1},
+        {.key = L"Whole", .found = true, .value = 3},
+        {.key = L"Fraction", .found = false, .value = -5},
+        {.key = L"Text", .found = false, .value = -5},
+        {.key = L"定时全撤设置开关", .found = false, .value = -5},
+        {.key = L"missing", .found = false, .value = -5},
     };
     for (const Case& c : cases) {
         int out = -5;
@@ -125,13 +126,13 @@ TEST_F(QXTConfigTest, HasItemByTableOrTableAndKey) {
         std::vector<std::wstring> path;
         bool has;
     } cases[] = {
-        {{L"期货交易常用参数设置", L"cu"}, true},
-        {{L"期货交易常用参数设置", L"CU"}, false},
-        {{L"期货交易常用参数设置"}, true},
-        {{L"no table"}, false},
-        {{L"no table", L"cu"}, false},
-        {{}, false},
-        {{L"期货交易常用参数设置", L"cu", L"x"}, false},
+        {.path = {L"期货交易常用参数设置", L"cu"}, .has = true},
+        {.path = {L"期货交易常用参数设置", L"CU"}, .has = false},
+        {.path = {L"期货交易常用参数设置"}, .has = true},
+        {.path = {L"no table"}, .has = false},
+        {.path = {L"no table", L"cu"}, .has = false},
+        {.path = {}, .has = false},
+        {.path = {L"期货交易常用参数设置", L"cu", L"x"}, .has = false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(config->HasItem(c.path), c.has) << c.path.size();
@@ -195,11 +196,11 @@ TEST_F(QXTConfigTest, DerivedParameters) {
         const wchar_t* contract;
         bool flagged;
     } cases[] = {
-        {LR"({"54":"DCE","63":"m2405"})", true},
-        {LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})", true},
-        {LR"({"54":"SHFE","63":"cu2405","64":"name"})", true},
-        {LR"({"54":"DCE","63":"m2409"})", false},
-        {LR"(null)", false},
+        {.contract = LR"({"54":"DCE","63":"m2405"})", .flagged = true},
+        {.contract = LR"({"ExchangeCode":"DCE","ContractCode":"m2405"})", .flagged = true},
+        {.contract = LR"({"54":"SHFE","63":"cu2405","64":"name"})", .flagged = true},
+        {.contract = LR"({"54":"DCE","63":"m2409"})", .flagged = false},
+        {.contract = LR"(null)", .flagged = false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(config->Operation94(J(c.contract)), c.flagged) << c.contract;
@@ -207,35 +208,35 @@ TEST_F(QXTConfigTest, DerivedParameters) {
 
 TEST(QXTConfigFiles, AMissingFileStartsEmptyAndIsCreatedByAWrite) {
     TempFolder folder;
-    Handle<QXTConfigService> config(new QXTConfigService(folder.Wide("sub")));
+    Handle<QXTConfigService> config(new QXTConfigService(folder.WideFile("sub")));
     EXPECT_FALSE(config->LoadFailed());
     EXPECT_EQ(config->GetSuspendOrderMode(), L'\0');
     int out = 4;
     EXPECT_FALSE(config->ReadGlobalInt(L"x", out, 1));
     config->WriteBool(L"T", L"K", true);
     std::string bytes;
-    EXPECT_EQ(ReadWholeFile(folder.Narrow("sub/QXTConfig.json"), bytes), FileRead::kOk);
+    EXPECT_EQ(ReadWholeFile(folder.File("sub/QXTConfig.json"), bytes), FileRead::kOk);
     EXPECT_EQ(ParseJsonText(Utility::Utf8ToWide(bytes)), ParseJsonText(LR"({"Tables":{"T":{"K":true}}})"));
 }
 
 TEST(QXTConfigFiles, AFileThatCannotBeReadIsNeverOverwritten) {
     for (const char* content : {"{ not json", "[1, 2]", "\"text\""}) {
         TempFolder folder;
-        ASSERT_TRUE(ReplaceWholeFile(folder.Narrow("QXTConfig.json"), content));
+        ASSERT_TRUE(ReplaceWholeFile(folder.File("QXTConfig.json"), content));
         Handle<QXTConfigService> config(new QXTConfigService(folder.WidePath()));
         EXPECT_TRUE(config->LoadFailed()) << content;
         config->WriteBool(L"T", L"K", true);
         bool flag = false;
         EXPECT_TRUE(config->ReadBool(L"T", L"K", flag, 1));  // kept in memory
         std::string bytes;
-        ASSERT_EQ(ReadWholeFile(folder.Narrow("QXTConfig.json"), bytes), FileRead::kOk);
+        ASSERT_EQ(ReadWholeFile(folder.File("QXTConfig.json"), bytes), FileRead::kOk);
         EXPECT_EQ(bytes, content);
     }
 }
 
 TEST(QXTConfigFiles, AByteOrderMarkIsSkipped) {
     TempFolder folder;
-    ASSERT_TRUE(ReplaceWholeFile(folder.Narrow("QXTConfig.json"), "\xEF\xBB\xBF{\"Global\":{\"a\":1}}"));
+    ASSERT_TRUE(ReplaceWholeFile(folder.File("QXTConfig.json"), "\xEF\xBB\xBF{\"Global\":{\"a\":1}}"));
     Handle<QXTConfigService> config(new QXTConfigService(folder.WidePath()));
     int a = 0;
     EXPECT_TRUE(config->ReadGlobalInt(L"a", a, 1));

@@ -37,11 +37,11 @@ TEST(QuoteServicesTest, StockInfoByMarketAndExactCode) {
         ContractKey key;
         const wchar_t* name;  // null: no record
     } cases[] = {
-        {Key(2000, L"cu2409"), L"沪铜2409"},
-        {ContractKey{2000, L"cu2409", 7, 9}, L"沪铜2409"},  // Market and Serial take no part
-        {Key(2000, L"CU2409"), nullptr},
-        {Key(2001, L"cu2409"), nullptr},
-        {ContractKey(), nullptr},
+        {.key = Key(2000, L"cu2409"), .name = L"沪铜2409"},
+        {.key = ContractKey{2000, L"cu2409", 7, 9}, .name = L"沪铜2409"},  // Market and Serial take no part
+        {.key = Key(2000, L"CU2409"), .name = nullptr},
+        {.key = Key(2001, L"cu2409"), .name = nullptr},
+        {.key = ContractKey(), .name = nullptr},
     };
     for (const Case& c : cases) {
         std::shared_ptr<StockInfo> info = std::make_shared<StockInfo>();

@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "framework/json/Json.h"
+#include "framework/kernel/testing/RecordingCentre.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/DatabaseService.h"
 #include "host/services/EntityAccounts.h"
 #include "host/services/LogService.h"
 #include "host/services/QXTConfigService.h"
 #include "host/services/TimeService.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/RecordingMsgCenter.h"
-#include "host/services/testing/TempFolder.h"
 
 namespace Olvex::Host {
 namespace {
 
-using testing::RecordingMsgCenter;
-using testing::TempFolder;
+using Kernel::testing::NormalCentre;
 using Utility::Handle;
+using Utility::testing::TempFolder;
 
 Json::Value Request(const Json::Value& params) {
     Json::Value request(Json::arrayValue);
@@ -35,7 +35,7 @@ Json::Value Request(const Json::Value& params) {
 }
 
 TEST(ServicesConcurrency, TradersAndFlushersOnSharedAccounts) {
-    Handle<RecordingMsgCenter> centre(new RecordingMsgCenter);
+    Handle<NormalCentre> centre(new NormalCentre);
     Handle<EntityAccountMgr> mgr(new EntityAccountMgr(centre));
     std::vector<Handle<EntityAccount>> accounts = {
         mgr->CreateAccount(ParseJsonText(LR"({"EAccountID":"A"})"), 1),
@@ -103,7 +103,7 @@ TEST(ServicesConcurrency, TradersAndFlushersOnSharedAccounts) {
 TEST(ServicesConcurrency, TheTickerFiresATimerOnceTheClockPassedIt) {
     auto clock = std::make_shared<ManualClock>();
     clock->SetDateTime(2024, 3, 1, 14, 0, 0);
-    Handle<RecordingMsgCenter> centre(new RecordingMsgCenter);
+    Handle<NormalCentre> centre(new NormalCentre);
     Handle<TimeService> timers(new TimeService(centre, clock));
     Json::Value id;
     timers->AddTimer(id, ParseJsonText(LR"({"Time":"14:10:00"})"), Json::Value());
@@ -125,7 +125,7 @@ TEST(ServicesConcurrency, TheTickerFiresATimerOnceTheClockPassedIt) {
         });
     }
     clock->Advance(600);
-    for (int wait = 0; wait < 10000 && centre->Count() == 0; ++wait)
+    for (int wait = 0; wait < 10000 && centre->Messages().size() == 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (std::thread& t : churn)
         t.join();
@@ -139,7 +139,7 @@ TEST(ServicesConcurrency, TheTickerFiresATimerOnceTheClockPassedIt) {
 
 TEST(ServicesConcurrency, LogLinesOfEachWriterStayInOrder) {
     TempFolder folder;
-    Handle<LogService> log(new LogService(folder.Wide("log.txt")));
+    Handle<LogService> log(new LogService(folder.WideFile("log.txt")));
     constexpr int kThreads = 4;
     constexpr int kLines = 200;
     std::vector<std::thread> writers;
@@ -162,7 +162,7 @@ TEST(ServicesConcurrency, LogLinesOfEachWriterStayInOrder) {
 
 TEST(ServicesConcurrency, DatabaseWritersOfDifferentKeysAllSucceed) {
     TempFolder folder;
-    Handle<DatabaseService> service(new DatabaseService(folder.Wide("db.sqlite")));
+    Handle<DatabaseService> service(new DatabaseService(folder.WideFile("db.sqlite")));
     constexpr int kThreads = 4;
     constexpr int kKeys = 25;
     std::vector<std::thread> writers;

@@ -12,18 +12,17 @@
 #include "Olvex/Interface/MessageIds.h"
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
+#include "framework/kernel/testing/RecordingCentre.h"
 #include "host/services/testing/JsonPrint.h"
-#include "host/services/testing/RecordingMsgCenter.h"
 
 namespace Olvex::Host {
 namespace {
 
-using testing::RecordingMsgCenter;
+using Json::testing::J;
+using Kernel::testing::CentreCall;
+using Kernel::testing::NormalCentre;
 using Utility::Handle;
-
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
 
 class TimeServiceTest : public ::testing::Test {
 protected:
@@ -44,10 +43,10 @@ protected:
         std::vector<Json::Value> ids;
         for (const auto& m : centre->Messages()) {
             EXPECT_EQ(m.msgId, Interface::MSG_TIMER_FIRED);
-            EXPECT_TRUE(m.posted);
+            EXPECT_EQ(m.kind, CentreCall::kPost);
             ids.push_back(m.param);
         }
-        centre->Clear();
+        centre->ClearCalls();
         return ids;
     }
     std::vector<Json::Value> AdvanceAndTick(std::int64_t seconds) {
@@ -57,7 +56,7 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    Handle<RecordingMsgCenter> centre{new RecordingMsgCenter};
+    Handle<NormalCentre> centre{new NormalCentre};
     Handle<TimeService> timers{new TimeService(centre, clock)};
 };
 
@@ -71,20 +70,21 @@ TEST_F(TimeServiceTest, AddTimerNeedsAnObjectWithATimeOfDay) {
         const wchar_t* description;
         bool added;
     } cases[] = {
-        {LR"({"Time":"15:00:00","Repeat":true,"Type":"Everyday","Deviation":60})", true},
-        {LR"({"Time":"0:00:00"})", true},
-        {LR"({"Time":"9:30"})", true},
-        {LR"({"Time":"23:59:59"})", true},
-        {LR"({"Time":"24:00:00"})", false},
-        {LR"({"Time":"15:60:00"})", false},
-        {LR"({"Time":"15:00:61"})", false},
-        {LR"({"Time":"15"})", false},
-        {LR"({"Time":"15:00:00 "})", false},
-        {LR"({"Time":"2024-01-01 15:00:00"})", false},
-        {LR"({"Time":""})", false},
-        {LR"({"Time":1500})", false},
-        {LR"({"Repeat":true})", false},
-        {LR"("15:00:00")", false},
+        {.description = LR"({"Time":"15:00:00","Repeat":true,"Type":"Everyday","Deviation":60})",
+         .added = true},
+        {.description = LR"({"Time":"0:00:00"})", .added = true},
+        {.description = LR"({"Time":"9:30"})", .added = true},
+        {.description = LR"({"Time":"23:59:59"})", .added = true},
+        {.description = LR"({"Time":"24:00:00"})", .added = false},
+        {.description = LR"({"Time":"15:60:00"})", .added = false},
+        {.description = LR"({"Time":"15:00:61"})", .added = false},
+        {.description = LR"({"Time":"15"})", .added = false},
+        {.description = LR"({"Time":"15:00:00 "})", .added = false},
+        {.description = LR"({"Time":"2024-01-01 15:00:00"})", .added = false},
+        {.description = LR"({"Time":""})", .added = false},
+        {.description = LR"({"Time":1500})", .added = false},
+        {.description = LR"({"Repeat":true})", .added = false},
+        {.description = LR"("15:00:00")", .added = false},
     };
     for (const Case& c : cases) {
         const Json::Value id = Add(c.description);
@@ -142,9 +142,9 @@ TEST_F(TimeServiceTest, RepeatingTimersComeBackEachDayOnce) {
         const wchar_t* description;
         bool repeats;
     } cases[] = {
-        {LR"({"Time":"14:10:00","Repeat":true,"Type":""})", true},
-        {LR"({"Time":"14:10:00","Repeat":false,"Type":"Everyday"})", true},
-        {LR"({"Time":"14:10:00","Repeat":false,"Type":"Once"})", false},
+        {.description = LR"({"Time":"14:10:00","Repeat":true,"Type":""})", .repeats = true},
+        {.description = LR"({"Time":"14:10:00","Repeat":false,"Type":"Everyday"})", .repeats = true},
+        {.description = LR"({"Time":"14:10:00","Repeat":false,"Type":"Once"})", .repeats = false},
     };
     for (const Case& c : cases) {
         clock->SetDateTime(2024, 3, 1, 14, 0, 0);
@@ -164,10 +164,10 @@ TEST_F(TimeServiceTest, ALatenessBeyondTheDeviationSkipsTheFiring) {
         std::int64_t late;
         bool fires;
     } cases[] = {
-        {LR"({"Time":"14:10:00","Deviation":60})", 60, true},
-        {LR"({"Time":"14:10:00","Deviation":60})", 61, false},
-        {LR"({"Time":"14:10:00","Deviation":0})", 7200, true},
-        {LR"({"Time":"14:10:00"})", 7200, true},
+        {.description = LR"({"Time":"14:10:00","Deviation":60})", .late = 60, .fires = true},
+        {.description = LR"({"Time":"14:10:00","Deviation":60})", .late = 61, .fires = false},
+        {.description = LR"({"Time":"14:10:00","Deviation":0})", .late = 7200, .fires = true},
+        {.description = LR"({"Time":"14:10:00"})", .late = 7200, .fires = true},
     };
     for (const Case& c : cases) {
         clock->SetDateTime(2024, 3, 1, 14, 0, 0);

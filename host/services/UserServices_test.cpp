@@ -30,14 +30,14 @@ TEST(UserMgrService, UsersWithoutAPlainNameHaveNoFolder) {
         Json::Value user;
         const wchar_t* folder;
     } cases[] = {
-        {ParseJsonText(LR"({"UserName":"other"})"), L"/client/User/other"},
-        {ParseJsonText(LR"({"UserName":"../etc"})"), L""},
-        {ParseJsonText(LR"({"UserName":"a\\b"})"), L""},
-        {ParseJsonText(LR"({"UserName":".."})"), L""},
-        {ParseJsonText(LR"({"UserName":""})"), L""},
-        {ParseJsonText(LR"({"UserName":7})"), L""},
-        {Json::Value(), L""},
-        {Json::Value(std::wstring(L"a\0b", 3)), L""},
+        {.user = ParseJsonText(LR"({"UserName":"other"})"), .folder = L"/client/User/other"},
+        {.user = ParseJsonText(LR"({"UserName":"../etc"})"), .folder = L""},
+        {.user = ParseJsonText(LR"({"UserName":"a\\b"})"), .folder = L""},
+        {.user = ParseJsonText(LR"({"UserName":".."})"), .folder = L""},
+        {.user = ParseJsonText(LR"({"UserName":""})"), .folder = L""},
+        {.user = ParseJsonText(LR"({"UserName":7})"), .folder = L""},
+        {.user = Json::Value(), .folder = L""},
+        {.user = Json::Value(std::wstring(L"a\0b", 3)), .folder = L""},
     };
     for (const Case& c : cases) {
         std::wstring folder = L"old";

@@ -6,17 +6,15 @@
 
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
 #include "host/services/testing/JsonPrint.h"
 
 namespace Olvex::Host {
 namespace {
 
 using Interface::VirtualAccountI;
+using Json::testing::J;
 using Utility::Handle;
-
-Json::Value J(const wchar_t* text) {
-    return ParseJsonText(text);
-}
 
 class VirtualAccountsTest : public ::testing::Test {
 protected:
@@ -39,13 +37,13 @@ TEST_F(VirtualAccountsTest, CreateNeedsTypeGeneratorAndIdentity) {
         const wchar_t* request;
         bool made;
     } cases[] = {
-        {LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"Main"})", true},
-        {LR"({"Type":"VAccountID","Generator":"QXTEngineOption","Identity":"Opt"})", true},
-        {LR"({"Type":"Other","Generator":"QXTEngine","Identity":"Main"})", false},
-        {LR"({"Type":"VAccountID","Generator":"","Identity":"Main"})", false},
-        {LR"({"Type":"VAccountID","Generator":"QXTEngine"})", false},
-        {LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":7})", false},
-        {LR"(null)", false},
+        {.request = LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":"Main"})", .made = true},
+        {.request = LR"({"Type":"VAccountID","Generator":"QXTEngineOption","Identity":"Opt"})", .made = true},
+        {.request = LR"({"Type":"Other","Generator":"QXTEngine","Identity":"Main"})", .made = false},
+        {.request = LR"({"Type":"VAccountID","Generator":"","Identity":"Main"})", .made = false},
+        {.request = LR"({"Type":"VAccountID","Generator":"QXTEngine"})", .made = false},
+        {.request = LR"({"Type":"VAccountID","Generator":"QXTEngine","Identity":7})", .made = false},
+        {.request = LR"(null)", .made = false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<bool>(Create(c.request)), c.made) << c.request;
@@ -77,13 +75,13 @@ TEST_F(VirtualAccountsTest, LookupByIdOrRecordAndTheIdList) {
         Json::Value id;
         VirtualAccountI* expected;
     } cases[] = {
-        {Json::Value(L"QXTEngine:A"), a.get()},
-        {record, a.get()},
-        {J(LR"({"VAccountID":"QXTEngine:B"})"), b.get()},
-        {Json::Value(L"QXTEngine:C"), nullptr},
-        {J(LR"({"Identity":"A"})"), nullptr},
-        {Json::Value(), nullptr},
-        {Json::Value(3), nullptr},
+        {.id = Json::Value(L"QXTEngine:A"), .expected = a.get()},
+        {.id = record, .expected = a.get()},
+        {.id = J(LR"({"VAccountID":"QXTEngine:B"})"), .expected = b.get()},
+        {.id = Json::Value(L"QXTEngine:C"), .expected = nullptr},
+        {.id = J(LR"({"Identity":"A"})"), .expected = nullptr},
+        {.id = Json::Value(), .expected = nullptr},
+        {.id = Json::Value(3), .expected = nullptr},
     };
     for (const Case& c : cases) {
         Handle<VirtualAccountI> found(a);  // filled in by the call, whatever it held
@@ -107,12 +105,12 @@ TEST_F(VirtualAccountsTest, BindingKeepsEntityAccountIds) {
         Json::Value entity;
         bool bound;
     } cases[] = {
-        {Json::Value(L"E1"), true},
-        {J(LR"({"EAccountID":"E2","67":"8"})"), true},
-        {J(LR"({"EAccountID":"E1"})"), false},  // bound already
-        {J(LR"({"Id":"E3"})"), true},           // a value without "EAccountID" is the id itself
-        {Json::Value(), false},
-        {J(LR"({"EAccountID":null})"), false},
+        {.entity = Json::Value(L"E1"), .bound = true},
+        {.entity = J(LR"({"EAccountID":"E2","67":"8"})"), .bound = true},
+        {.entity = J(LR"({"EAccountID":"E1"})"), .bound = false},  // bound already
+        {.entity = J(LR"({"Id":"E3"})"), .bound = true},  // a value without "EAccountID" is the id itself
+        {.entity = Json::Value(), .bound = false},
+        {.entity = J(LR"({"EAccountID":null})"), .bound = false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(account->BindEntityAccount(c.entity), c.bound) << JsonToString(c.entity);

@@ -102,6 +102,8 @@ OLVEX_API std::wstring NewGuidText();
 OLVEX_API bool CreateDirectories(const std::wstring& path);
 // The text before the last '/' or '\\'; the whole path when it has neither.
 OLVEX_API std::wstring GetParentDir(const std::wstring& path);
+// A wide path as a UTF-8 file name, backslashes turned into '/'.
+OLVEX_API std::string ToFileName(const std::wstring& path);
 // The folder of the host executable (without a final separator).
 OLVEX_API std::wstring GetModuleDir();
 // The host executable's file name without folder and extension.

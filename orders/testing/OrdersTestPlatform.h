@@ -12,21 +12,20 @@
 #include "OlvexUtility/Handle"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "framework/json/testing/JsonText.h"
 #include "framework/kernel/internal/HandleCache.h"
 #include "framework/kernel/testing/FakePlatform.h"
+#include "framework/utility/testing/TempFolder.h"
 #include "host/services/EntityAccounts.h"
 #include "host/services/QXTConfigService.h"
 #include "host/services/VirtualAccounts.h"
-#include "host/services/testing/TempFolder.h"
 #include "host/testing/FakeServices.h"
 
 namespace Olvex::Orders::testing {
 
 using Utility::Handle;
 
-inline Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
-}
+using Json::testing::J;
 
 // The calls of one operation that a recording stand-in received, as argument arrays.
 inline std::vector<Json::Value> CallsOf(const Host::testing::CallRecorder& recorder,
@@ -60,7 +59,7 @@ public:
     // "QXTConfig.json": "Tables", "OrderSections", "ReorderParams" ...), in place of the empty one.
     void UseSettings(const Json::Value& document) {
         {
-            std::ofstream file(folder_.Narrow("QXTConfig.json"), std::ios::binary | std::ios::trunc);
+            std::ofstream file(folder_.File("QXTConfig.json"), std::ios::binary | std::ios::trunc);
             file << Utility::WideToUtf8(document.toStyledString());
         }
         config = Handle<Host::QXTConfigService>(new Host::QXTConfigService(folder_.WidePath()));
@@ -72,15 +71,15 @@ public:
     Handle<Host::QXTConfigService> config{new Host::QXTConfigService(std::wstring())};
     Handle<Host::EntityAccountMgr> accounts{new Host::EntityAccountMgr(Handle<Interface::MsgCenterI>())};
     Handle<Host::VirtualAccountMgr> vaccounts{new Host::VirtualAccountMgr};
-    Handle<Host::testing::FakeEngine> engine{new Host::testing::FakeEngine};
-    Handle<Host::testing::FakeContracts> contracts{new Host::testing::FakeContracts};
+    Handle<Host::testing::FakeEngine> engine{Host::testing::FakeEngine::Make()};
+    Handle<Host::testing::FakeContracts> contracts{Host::testing::FakeContracts::Make()};
 
 private:
     void Register(const std::wstring& id, Interface::ServiceInterfaceI* service) {
         scope.platform.registry->SetService(id, Handle<Interface::ServiceInterfaceI>(service));
     }
 
-    Host::testing::TempFolder folder_;
+    Utility::testing::TempFolder folder_;
 };
 
 }  // namespace Olvex::Orders::testing

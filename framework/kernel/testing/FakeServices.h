@@ -1,7 +1,8 @@
 // Small test services for the getter tests: each implements the service base and one cheap platform
-// interface. Header-only; nothing of the product links it.
+// interface. Test-only; nothing of the product links it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,7 @@ public:
 
 class FakeUserBehavior : public FakeService<Interface::UserBehaviorSvcI> {
 public:
-    void RecordBehavior(const std::wstring&) override {}
+    void RecordBehavior(const std::wstring&) override;
 };
 
 class FakeGlobalOption : public FakeService<Interface::GlobalOptionSvcI> {};
@@ -28,35 +29,30 @@ class FakeFrame : public FakeService<Interface::QXTFrameI> {};
 
 class FakeUniversal : public FakeService<Interface::UniversalServiceI> {
 public:
-    bool IsExiting() override { return false; }
+    bool IsExiting() override;
 };
 
 class FakeSound : public FakeService<Interface::SoundServiceI> {
 public:
-    void PlaySound(const Json::Value&) override {}
+    void PlaySound(const Json::Value&) override;
 };
 
 class FakeCloud : public FakeService<Interface::CloudServiceI> {
 public:
-    bool IsCloudSupported(const Json::Value&) override { return false; }
-    bool IsLoggedIn() override { return false; }
-    void GetBoundAccount(std::wstring&, const Json::Value&) override {}
-    void GetLoginInfo(Json::Value&) override {}
-    void GetJgid(std::wstring&) override {}
-    void GetCurrentUser(Json::Value&) override {}
-    void GetUserInfo(Json::Value&, const Json::Value&) override {}
+    bool IsCloudSupported(const Json::Value&) override;
+    bool IsLoggedIn() override;
+    void GetBoundAccount(std::wstring&, const Json::Value&) override;
+    void GetLoginInfo(Json::Value&) override;
+    void GetJgid(std::wstring&) override;
+    void GetCurrentUser(Json::Value&) override;
+    void GetUserInfo(Json::Value&, const Json::Value&) override;
 };
 
 // Knows the attributes of the fonts put into `fonts`; any other id gives a null item.
 class FakeTheme : public FakeService<Interface::ThemeSvcI> {
 public:
     void GetThemeItem(std::shared_ptr<Utility::OptionMap>& item, const std::wstring& kind,
-                      const std::wstring& id, const Utility::OptionMap&) override {
-        lastKind = kind;
-        auto found = fonts.find(id);
-        if (found != fonts.end())
-            item = std::make_shared<Utility::OptionMap>(found->second);
-    }
+                      const std::wstring& id, const Utility::OptionMap&) override;
 
     std::map<std::wstring, Utility::OptionMap> fonts;
     std::wstring lastKind;
