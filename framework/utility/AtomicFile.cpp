@@ -1,14 +1,17 @@
 // Whole-file replacement through a temporary file and a rename, over POSIX calls or a test's seam.
 #include "framework/utility/AtomicFile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "OlvexUtility/StringUtil.h"
 #include "port/Process.h"
@@ -81,6 +84,53 @@ std::string ResolveLinks(std::string path) {
     return path;
 }
 
+// The writer's process id in a temporary name of ours (".<name>.~<pid>-<counter>"); 0 for any other name.
+unsigned long TempNameWriter(const std::string& name) {
+    if (name.size() < 6 || name[0] != '.')
+        return 0;
+    const std::string::size_type mark = name.rfind(".~");
+    if (mark == std::string::npos || mark == 0)
+        return 0;
+    const std::string::size_type dash = name.find('-', mark + 2);
+    if (dash == std::string::npos || dash == mark + 2 || dash + 1 == name.size())
+        return 0;
+    auto digits = [&](std::string::size_type from, std::string::size_type to) {
+        return to - from <= 10 &&
+               std::all_of(name.begin() + static_cast<long>(from), name.begin() + static_cast<long>(to),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(mark + 2, dash) || !digits(dash + 1, name.size()))
+        return 0;
+    const unsigned long pid = std::stoul(name.substr(mark + 2, dash - mark - 2));
+    return pid <= static_cast<unsigned long>(INT_MAX) ? pid : 0;
+}
+
+// Removes the temporary files that writers which are no longer running left in the folder. A pid that
+// names any live process (also one that took over the pid of the writer) keeps its file, and so does
+// every file of this process, whose other writers may be busy with theirs.
+void RemoveAbandonedTempFiles(FileSystem& fs, const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const unsigned long self = Port::GetProcessId();
+    std::vector<std::string> abandoned;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        const unsigned long pid = TempNameWriter(name);
+        if (pid == 0 || pid == self)
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            abandoned.push_back(path);
+    }
+    closedir(dir);
+    for (const std::string& path : abandoned)
+        fs.Remove(path);
+}
+
 void Discard(FileSystem& fs, int fd, const std::string& temp) {
     if (fd >= 0)
         fs.Close(fd);
@@ -111,7 +161,7 @@ std::string ToFileName(const std::wstring& path) {
     return name;
 }
 
-ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
+ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode) {
     if (path.empty() || path.back() == '/')
         return ReplaceResult::kNotWritten;
     FileSystem& fs = CurrentFileSystem();
@@ -121,14 +171,16 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     if (base.size() > kMaxBaseInTempName)
         base.resize(kMaxBaseInTempName);
 
-    // A replaced file keeps its permission bits; a new one gets the usual ones (0666 less the umask).
-    unsigned mode = 0666;
+    // A replaced file keeps its permission bits; a new one gets the caller's (less the umask).
+    unsigned mode = newFileMode & 07777;
     bool keepMode = false;
     struct stat old;
     if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
         keepMode = true;
     }
+
+    RemoveAbandonedTempFiles(fs, folder);
 
     std::string temp;
     int fd = -1;

@@ -46,8 +46,10 @@ enum class ReplaceResult {
 // Replaces the file at `path` with `bytes`: a temporary file in the same folder is written, synced and
 // renamed over the old one, and the folder is synced, so that a crash or a full disk at any step leaves
 // the old file or the new one. A symbolic link is followed (its target is replaced); the old file's
-// permission bits are kept. The folder is not created. Writes through CurrentFileSystem().
-ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes);
+// permission bits are kept, and a new file gets `newFileMode` less the umask. The folder is not created.
+// Temporary files that writers no longer running left in the folder are removed first. Writes through
+// CurrentFileSystem().
+ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode = 0666);
 
 // A wide path as a UTF-8 file name, backslashes turned into '/'.
 std::string ToFileName(const std::wstring& path);

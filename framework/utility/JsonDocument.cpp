@@ -75,7 +75,8 @@ bool WriteEncryptedJsonFile(const Json::Value& value, const std::wstring& path, 
     } catch (const AESEncryptException&) {
         return false;
     }
-    const ReplaceResult result = ReplaceFile(ToFileName(path), cipher);
+    // A new encrypted document is for its owner only; a replaced one keeps the bits it had.
+    const ReplaceResult result = ReplaceFile(ToFileName(path), cipher, 0600);
     if (result != ReplaceResult::kNotWritten)
         CFileCache::FollowReplacedFile(path);
     return result == ReplaceResult::kDurable;
