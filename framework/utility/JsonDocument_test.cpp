@@ -117,6 +117,47 @@ TEST(JsonDocument, PlainFileIsUtf8WithCrLfAndNoByteOrderMark) {
     }
 }
 
+std::wstring Units(std::initializer_list<unsigned> units) {
+    std::wstring text;
+    for (unsigned u : units)
+        text.push_back(static_cast<wchar_t>(u));
+    return text;
+}
+
+// The platform's files hold each UTF-16 unit as one character; ours hold a pair as one 4-byte sequence.
+// Both read as the same units, and a text with lone surrogates is written and read back unchanged.
+TEST(JsonDocument, PlainDocumentsKeepEveryTextOfUnits) {
+    TempFolder folder;
+    const std::string platformBytes =
+        "{\r\n\t\"Pair\" : \"\xED\xA0\xBD\xED\xB8\x80\",\r\n\t\"Lone\" : \"a\xED\xA0\xBD\",\r\n"
+        "\t\"Four\" : \"\xF0\x9F\x98\x80\"\r\n}\r\n";
+    const std::string ourBytes =
+        "{\r\n\t\"Four\" : \"\xF0\x9F\x98\x80\",\r\n\t\"Lone\" : \"a\xED\xA0\xBD\",\r\n"
+        "\t\"Pair\" : \"\xF0\x9F\x98\x80\"\r\n}\r\n";
+    const OptionCase options[] = {{"cache", {}}, {"no cache", {{L"NoFileCache", L""}}}};
+    int i = 0;
+    for (const OptionCase& o : options) {
+        const std::string file = folder.File("units" + std::to_string(i++) + ".json");
+        const std::wstring path = Utf8ToWide(file);
+        PutFile(file, platformBytes);
+        Json::Value value = ReadJsonDocument(path, o.options);
+        EXPECT_EQ(value[L"Pair"].asString(), Units({0xD83D, 0xDE00})) << o.name;
+        EXPECT_EQ(value[L"Four"].asString(), Units({0xD83D, 0xDE00})) << o.name;
+        EXPECT_EQ(value[L"Lone"].asString(), Units({'a', 0xD83D})) << o.name;
+
+        WriteJsonDocument(value, path, o.options);
+        EXPECT_EQ(FileBytes(file), ourBytes) << o.name;
+        EXPECT_EQ(ReadJsonDocument(path, o.options), value) << o.name;
+
+        // Lone and misordered surrogates in values and names survive a write and a read.
+        Json::Value odd;
+        odd[Units({0xDC00, 'k'})] = Units({0xDE00, 0xD83D, 'x', 0xDBFF});
+        odd[L"end"] = Units({0xD800});
+        WriteJsonDocument(odd, path, o.options);
+        EXPECT_EQ(ReadJsonDocument(path, o.options), odd) << o.name;
+    }
+}
+
 TEST(JsonDocument, PlainReadSkipsByteOrderMarkAndTakesBothLineEnds) {
     TempFolder folder;
     const struct {
