@@ -155,6 +155,62 @@ FileSystem* SetFileSystemForTesting(FileSystem* fs) {
     return g_installed.exchange(fs);
 }
 
+KeepResult KeepFile(const std::string& path, const std::string& keptPath) {
+    if (path.empty() || keptPath.empty())
+        return KeepResult::kFailed;
+    if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, keptPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        PosixFileSystem().SyncFolder(FolderOf(keptPath));
+        return KeepResult::kKept;
+    }
+    if (errno == EEXIST)
+        return KeepResult::kNameTaken;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? KeepResult::kNoFile : KeepResult::kFailed;
+    if (!S_ISREG(st.st_mode))
+        return KeepResult::kFailed;
+
+    // No hard link here (another file system, or one without links): a copy.
+    const int in = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return KeepResult::kFailed;
+    const int out = open(keptPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const bool taken = errno == EEXIST;
+        close(in);
+        return taken ? KeepResult::kNameTaken : KeepResult::kFailed;
+    }
+    bool ok = true;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = write(out, chunk + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok)
+            break;
+    }
+    ok = ok && fchmod(out, st.st_mode & 07777) == 0 && fsync(out) == 0;
+    close(in);
+    ok = close(out) == 0 && ok;
+    if (!ok) {
+        unlink(keptPath.c_str());
+        return KeepResult::kFailed;
+    }
+    PosixFileSystem().SyncFolder(FolderOf(keptPath));
+    return KeepResult::kKept;
+}
+
 std::string ToFileName(const std::wstring& path) {
     std::string name = WideToUtf8(path);
     std::replace(name.begin(), name.end(), '\\', '/');

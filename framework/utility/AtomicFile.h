@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "OlvexUtility/JsonDocument.h"
+
 namespace Olvex::Utility {
 
 // The file operations of a replacement, one call per step. Paths are UTF-8 with '/'. Each call reports
@@ -50,6 +52,9 @@ enum class ReplaceResult {
 // Temporary files that writers no longer running left in the folder are removed first. Writes through
 // CurrentFileSystem().
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode = 0666);
+
+// KeepFileAs over UTF-8 names.
+KeepResult KeepFile(const std::string& path, const std::string& keptPath);
 
 // A wide path as a UTF-8 file name, backslashes turned into '/'.
 std::string ToFileName(const std::wstring& path);
