@@ -185,21 +185,16 @@ bool CJsonFile::KeepUnreadFile() {
     const std::wstring base = path_ + L".unreadable-" + KeptNameTime();
     for (int attempt = 1; attempt <= kKeptNameAttempts; ++attempt) {
         const std::wstring kept = attempt == 1 ? base : base + L"-" + Utility::IntToWString(attempt);
-        switch (Utility::KeepFileAs(path_, kept)) {
-            case Utility::KeepResult::kKept:
-                notices_.push_back(L"配置文件未能完整读取，写入前已将原文件另存为 " + kept);
-                fileNotReadWhole_ = false;
-                return true;
-            case Utility::KeepResult::kNoFile:
-                // The file went away since it was read: nothing of it is left to lose.
-                fileNotReadWhole_ = false;
-                return true;
-            case Utility::KeepResult::kNameTaken:
-                continue;
-            case Utility::KeepResult::kFailed:
-                attempt = kKeptNameAttempts;
-                break;
-        }
+        const Utility::KeepResult result = Utility::KeepFileAs(path_, kept);
+        if (result == Utility::KeepResult::kNameTaken)
+            continue;
+        if (result == Utility::KeepResult::kFailed)
+            break;
+        // Kept now, or the file went away since it was read and nothing of it is left to lose.
+        if (result == Utility::KeepResult::kKept)
+            notices_.push_back(L"配置文件未能完整读取，写入前已将原文件另存为 " + kept);
+        fileNotReadWhole_ = false;
+        return true;
     }
     notices_.push_back(L"配置文件未能完整读取，原文件无法另存，未写入 " + path_);
     return false;

@@ -18,10 +18,6 @@ const std::wstring kSecret = L"Secret";
 const std::wstring kLocalSecret = L"LocalSecret";
 const std::wstring kNoFileCache = L"NoFileCache";
 
-}  // namespace
-
-namespace {
-
 // What a read that did not take in a whole document found at the path.
 DocumentRead NotReadWhole(const std::wstring& path) {
     if (path.empty())
