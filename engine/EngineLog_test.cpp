@@ -7,7 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "engine/UtcClock.h"
 #include "engine/testing/EngineTestPlatform.h"
+#include "framework/utility/testing/TempFolder.h"
 
 namespace Olvex::Engine::testing {
 namespace {
@@ -36,6 +38,29 @@ TEST_F(EngineLogTest, FirstEngineLineCreatesLogger1000InTheLogFolder) {
     std::string text = reader.NewText();
     EXPECT_NE(text.find(EngineLogReader::Line(3, L"交易引擎", L"first", L"d1")), std::string::npos) << text;
     EXPECT_NE(text.find(EngineLogReader::Line(4, L"我的模块", L"second", L"")), std::string::npos) << text;
+}
+
+std::int64_t KeptClock() {
+    return 1767268245;  // 2026-01-01 11:50:45 UTC
+}
+
+TEST_F(EngineLogTest, ConfigurationFileKeptBeforeAWriteIsNamedInTheEngineLog) {
+    Utility::testing::TempFolder folder;
+    {
+        std::ofstream out(folder.File("cfg.json"), std::ios::binary);
+        out << R"({"A":{"k":"v",}, "B":{"keep":"me"}})";
+    }
+    SetUtcSource(&KeptClock);
+    EngineLogReader reader;
+    CQXTCfg& store = engine->ConfigStore();
+    store.Open(folder.WideFile("cfg.json").c_str(), 3, L"acct");
+    store.SetString(L"A", L"k2", L"x", 3, CFG_WRITE_NOW, L"acct");
+    SetUtcSource(nullptr);
+    const std::wstring kept = folder.WideFile("cfg.json.unreadable-20260101T115045");
+    EXPECT_TRUE(std::filesystem::exists(folder.File("cfg.json.unreadable-20260101T115045")));
+    EXPECT_NE(reader.NewText().find(EngineLogReader::Line(
+                  14, L"交易引擎", L"配置文件未能完整读取，写入前已将原文件另存为 " + kept, L"")),
+              std::string::npos);
 }
 
 TEST_F(EngineLogTest, AccountLineWithoutAnyAccountGoesToTheEngineLog) {

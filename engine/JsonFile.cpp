@@ -1,12 +1,28 @@
 // CJsonFile: reads from its cache and its loaded document, writes at once, on save or to the cache only.
 #include "engine/JsonFile.h"
 
+#include <ctime>
+#include <utility>
+
 #include "OlvexUtility/StringUtil.h"
+#include "engine/UtcClock.h"
 #include "framework/utility/JsonDocument.h"
 
 namespace Utility = Olvex::Utility;
 
 namespace {
+
+// Names tried for the kept original before a write gives up: name.unreadable-<time>, then with -2, -3...
+constexpr int kKeptNameAttempts = 100;
+
+// The time stamp of a kept original's name, YYYYMMDDTHHMMSS in UTC.
+std::wstring KeptNameTime() {
+    const std::time_t now = static_cast<std::time_t>(Olvex::Engine::UtcNow());
+    std::tm t{};
+    gmtime_r(&now, &t);
+    return Utility::FormatString(L"%04d%02d%02dT%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                                 t.tm_hour, t.tm_min, t.tm_sec);
+}
 
 const Json::Value* FindMember(const Json::Value& object, const std::wstring& name) {
     if (!object.isObject())
@@ -21,7 +37,14 @@ CJsonFile::~CJsonFile() = default;
 void CJsonFile::SetPath(const wchar_t* path) {
     CCritSecGuard guard(lock_);
     path_ = CfgText(path);
-    document_ = path_.empty() ? Json::Value() : Utility::ReadJsonDocument(path_, Utility::OptionMap());
+    Utility::DocumentRead read = Utility::DocumentRead::kNoFile;
+    document_ = path_.empty() ? Json::Value() : Utility::ReadJsonDocument(path_, Utility::OptionMap(), read);
+    fileNotReadWhole_ = read == Utility::DocumentRead::kPartly;
+}
+
+std::vector<std::wstring> CJsonFile::TakeNotices() {
+    CCritSecGuard guard(lock_);
+    return std::exchange(notices_, {});
 }
 
 void CJsonFile::Save() {
@@ -153,5 +176,26 @@ void CJsonFile::DropDeferred(const std::wstring& section, const std::wstring* ke
 void CJsonFile::WriteDocument() {
     if (path_.empty())
         return;
+    if (fileNotReadWhole_ && !KeepUnreadFile())
+        return;
     Utility::WriteJsonDocument(document_, path_, Utility::OptionMap());
+}
+
+bool CJsonFile::KeepUnreadFile() {
+    const std::wstring base = path_ + L".unreadable-" + KeptNameTime();
+    for (int attempt = 1; attempt <= kKeptNameAttempts; ++attempt) {
+        const std::wstring kept = attempt == 1 ? base : base + L"-" + Utility::IntToWString(attempt);
+        const Utility::KeepResult result = Utility::KeepFileAs(path_, kept);
+        if (result == Utility::KeepResult::kNameTaken)
+            continue;
+        if (result == Utility::KeepResult::kFailed)
+            break;
+        // Kept now, or the file went away since it was read and nothing of it is left to lose.
+        if (result == Utility::KeepResult::kKept)
+            notices_.push_back(L"配置文件未能完整读取，写入前已将原文件另存为 " + kept);
+        fileNotReadWhole_ = false;
+        return true;
+    }
+    notices_.push_back(L"配置文件未能完整读取，原文件无法另存，未写入 " + path_);
+    return false;
 }

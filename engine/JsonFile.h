@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/IniFile.h"
 #include "framework/json/Value.h"
@@ -15,6 +16,12 @@
 // deferred entry (removing a section drops the section's), so that a later Save never puts back an older
 // value. A file without a path (a file type used before it was opened) keeps its changes in memory and
 // writes nothing. Null texts are read as empty texts.
+//
+// A file that is there but was not read whole (a syntax error part way, a read error, a file that cannot
+// be opened) is never written over while only part of it is known: the first write keeps the original
+// beside it as "<path>.unreadable-<YYYYMMDDTHHMMSS, UTC>" (with "-2", "-3"... when that name is taken)
+// and leaves a notice saying so. When the original cannot be kept, nothing is written and a notice says
+// that; the next write tries again.
 class CJsonFile : public CIniFile {
 public:
     CJsonFile() = default;
@@ -41,6 +48,10 @@ public:
                  Json::Value& out) override;
     bool FindCached(const wchar_t* section, const wchar_t* key, std::wstring& out) override;
 
+    // The log lines of what the writes did to keep a file that was not read whole, oldest first; taken
+    // from the file.
+    std::vector<std::wstring> TakeNotices();
+
 private:
     // The stored value of section and key, or null when absent or null. REQUIRES: lock_ held.
     const Json::Value* FindStored(const wchar_t* section, const wchar_t* key) const;
@@ -52,7 +63,12 @@ private:
     void DropDeferred(const std::wstring& section, const std::wstring* key);
     // REQUIRES: lock_ held.
     void WriteDocument();
+    // Keeps the original that was not read whole under a new name; false when it could not be kept.
+    // REQUIRES: lock_ held.
+    bool KeepUnreadFile();
 
     Json::Value document_;
+    bool fileNotReadWhole_ = false;
+    std::vector<std::wstring> notices_;
     CCritSec lock_;
 };

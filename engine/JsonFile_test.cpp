@@ -2,6 +2,8 @@
 // key and by section, saves, and the private-profile form of the base class.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "OlvexUtility/StringUtil.h"
 #include "engine/JsonFile.h"
+#include "engine/UtcClock.h"
 #include "framework/json/Json.h"
 #include "framework/json/testing/JsonText.h"
 #include "framework/utility/testing/TempFolder.h"
@@ -400,6 +403,127 @@ TEST_F(JsonFileTest, IniFormReadsWritesAndDefers) {
     afterSave.SetPath(iniPath.c_str());
     EXPECT_EQ(afterSave.GetInt(L"Main", L"Later", -1), 7);
     EXPECT_EQ(afterSave.GetInt(L"Main", L"Cached", -1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// 2026-01-01 11:50:45 UTC.
+std::int64_t KeptClock() {
+    return 1767268245;
+}
+
+class UnreadFileTest : public JsonFileTest {
+protected:
+    UnreadFileTest() { Olvex::Engine::SetUtcSource(&KeptClock); }
+    ~UnreadFileTest() override { Olvex::Engine::SetUtcSource(nullptr); }
+
+    std::string Bytes(const std::string& name) const {
+        std::ifstream in(folder.File(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::wstring KeptNotice(const std::string& name) const {
+        return L"配置文件未能完整读取，写入前已将原文件另存为 " + folder.WideFile(name);
+    }
+};
+
+const std::string kBrokenText = R"({"A":{"k":"v",}, "B":{"keep":"me"}})";
+const std::string kKeptName = "account.json.unreadable-20260101T115045";
+
+// Every way of writing the document over a file that was read only in part first keeps the original.
+TEST_F(UnreadFileTest, FirstWriteKeepsTheOriginalBesideIt) {
+    const struct {
+        const char* name;
+        void (*write)(CJsonFile&);
+    } writers[] = {
+        {.name = "write now", .write = [](CJsonFile& f) { f.SetString(L"A", L"k2", L"x", CFG_WRITE_NOW); }},
+        {.name = "integer now", .write = [](CJsonFile& f) { f.SetInt(L"A", L"k2", 7, CFG_WRITE_NOW); }},
+        {.name = "save",
+         .write =
+             [](CJsonFile& f) {
+                 f.SetString(L"A", L"k2", L"x", CFG_WRITE_ON_SAVE);
+                 f.Save();
+             }},
+        {.name = "remove now", .write = [](CJsonFile& f) { f.Remove(L"A", L"k", CFG_WRITE_NOW); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        std::filesystem::remove(folder.File(kKeptName));
+        WriteRaw(kBrokenText);
+        CJsonFile target;
+        target.SetPath(path.c_str());
+        w.write(target);
+        EXPECT_EQ(Bytes(kKeptName), kBrokenText);
+        EXPECT_EQ(target.TakeNotices(), std::vector<std::wstring>{KeptNotice(kKeptName)});
+        EXPECT_TRUE(OnDisk().isObject());
+        // Later writes of the same file keep nothing more: the original is safe already.
+        target.SetString(L"A", L"k3", L"y", CFG_WRITE_NOW);
+        EXPECT_EQ(OnDisk()[L"A"][L"k3"], Json::Value(L"y"));
+        EXPECT_TRUE(target.TakeNotices().empty());
+        EXPECT_EQ(Names(), (std::vector<std::string>{"account.json", kKeptName}));
+    }
+}
+
+TEST_F(UnreadFileTest, FileReadWholeOrMissingIsWrittenWithoutACopy) {
+    const struct {
+        const char* name;
+        const char* text;  // null: no file
+    } files[] = {
+        {.name = "whole", .text = R"({"A":{"k":"v"}, "B":{"keep":"me"}})"},
+        {.name = "missing", .text = nullptr},
+        {.name = "empty", .text = ""},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        std::filesystem::remove(folder.File("account.json"));
+        if (f.text != nullptr)
+            WriteRaw(f.text);
+        CJsonFile target;
+        target.SetPath(path.c_str());
+        target.SetString(L"A", L"k2", L"x", CFG_WRITE_NOW);
+        EXPECT_EQ(OnDisk()[L"A"][L"k2"], Json::Value(L"x"));
+        EXPECT_TRUE(target.TakeNotices().empty());
+        EXPECT_EQ(Names(), std::vector<std::string>{"account.json"});
+    }
+}
+
+TEST_F(UnreadFileTest, TakenNamesGetANumberAndNoNameLeftMeansNoWrite) {
+    WriteRaw(kBrokenText);
+    {
+        std::ofstream taken(folder.File(kKeptName));
+        taken << "someone else's";
+    }
+    CJsonFile target;
+    target.SetPath(path.c_str());
+    target.SetString(L"A", L"k2", L"x", CFG_WRITE_NOW);
+    EXPECT_EQ(Bytes(kKeptName), "someone else's");
+    EXPECT_EQ(Bytes(kKeptName + "-2"), kBrokenText);
+    EXPECT_EQ(target.TakeNotices(), std::vector<std::wstring>{KeptNotice(kKeptName + "-2")});
+
+    // With every name taken the original cannot be kept, so it is not written over; a later write tries
+    // again.
+    WriteRaw(kBrokenText);
+    CJsonFile blocked;
+    blocked.SetPath(path.c_str());
+    for (int i = 3; i <= 100; ++i)
+        std::ofstream(folder.File(kKeptName + "-" + std::to_string(i))) << "taken";
+    blocked.SetString(L"A", L"k2", L"x", CFG_WRITE_NOW);
+    EXPECT_EQ(RawText(), kBrokenText);
+    EXPECT_EQ(blocked.TakeNotices(),
+              std::vector<std::wstring>{L"配置文件未能完整读取，原文件无法另存，未写入 " + path});
+    std::filesystem::remove(folder.File(kKeptName + "-50"));
+    blocked.Save();
+    EXPECT_EQ(Bytes(kKeptName + "-50"), kBrokenText);
+    EXPECT_EQ(OnDisk()[L"A"][L"k2"], Json::Value(L"x"));
+    EXPECT_EQ(OnDisk()[L"B"], Json::Value()) << "what was never read cannot be written back";
 }
 
 }  // namespace

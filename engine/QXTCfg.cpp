@@ -25,6 +25,22 @@ CIniFile* CJSonAccount::GetFile(int fileType) {
 
 CQXTCfg::~CQXTCfg() = default;
 
+void CQXTCfg::SetLogSink(std::function<void(const std::wstring&)> sink) {
+    logSink_ = std::move(sink);
+}
+
+std::vector<std::wstring> CQXTCfg::TakeNotices(CIniFile* file) {
+    auto* json = dynamic_cast<CJsonFile*>(file);
+    return json != nullptr ? json->TakeNotices() : std::vector<std::wstring>();
+}
+
+void CQXTCfg::Log(const std::vector<std::wstring>& notices) {
+    if (!logSink_)
+        return;
+    for (const std::wstring& line : notices)
+        logSink_(line);
+}
+
 CIniFile* CQXTCfg::FindFile(int fileType, const wchar_t* accountKey) {
     auto found = accounts_.find(CfgText(accountKey));
     return found != accounts_.end() ? found->second->GetFile(fileType) : nullptr;
@@ -48,9 +64,15 @@ void CQXTCfg::Open(const wchar_t* path, int fileType, const wchar_t* accountKey)
 }
 
 void CQXTCfg::Save(int fileType, const wchar_t* accountKey) {
-    CCritSecGuard guard(lock_);
-    if (CIniFile* file = FindFile(fileType, accountKey))
-        file->Save();
+    std::vector<std::wstring> notices;
+    {
+        CCritSecGuard guard(lock_);
+        if (CIniFile* file = FindFile(fileType, accountKey)) {
+            file->Save();
+            notices = TakeNotices(file);
+        }
+    }
+    Log(notices);
 }
 
 void CQXTCfg::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
@@ -76,23 +98,41 @@ int CQXTCfg::GetInt(const wchar_t* section, const wchar_t* key, int defaultValue
 
 void CQXTCfg::SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value, int fileType,
                         int mode, const wchar_t* accountKey) {
-    CCritSecGuard guard(lock_);
-    if (CIniFile* file = FindFile(fileType, accountKey))
-        file->SetString(section, key, value, mode);
+    std::vector<std::wstring> notices;
+    {
+        CCritSecGuard guard(lock_);
+        if (CIniFile* file = FindFile(fileType, accountKey)) {
+            file->SetString(section, key, value, mode);
+            notices = TakeNotices(file);
+        }
+    }
+    Log(notices);
 }
 
 void CQXTCfg::SetInt(const wchar_t* section, const wchar_t* key, int value, int fileType, int mode,
                      const wchar_t* accountKey) {
-    CCritSecGuard guard(lock_);
-    if (CIniFile* file = FindFile(fileType, accountKey))
-        file->SetInt(section, key, value, mode);
+    std::vector<std::wstring> notices;
+    {
+        CCritSecGuard guard(lock_);
+        if (CIniFile* file = FindFile(fileType, accountKey)) {
+            file->SetInt(section, key, value, mode);
+            notices = TakeNotices(file);
+        }
+    }
+    Log(notices);
 }
 
 void CQXTCfg::Remove(const wchar_t* section, const wchar_t* key, int fileType, int mode,
                      const wchar_t* accountKey) {
-    CCritSecGuard guard(lock_);
-    if (CIniFile* file = FindFile(fileType, accountKey))
-        file->Remove(section, key, mode);
+    std::vector<std::wstring> notices;
+    {
+        CCritSecGuard guard(lock_);
+        if (CIniFile* file = FindFile(fileType, accountKey)) {
+            file->Remove(section, key, mode);
+            notices = TakeNotices(file);
+        }
+    }
+    Log(notices);
 }
 
 bool CQXTCfg::RemoveAccount(const std::wstring& accountKey) {

@@ -2,9 +2,11 @@
 // each remembering every value it read or wrote.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/IniFile.h"
 #include "engine/JsonFile.h"
@@ -81,10 +83,19 @@ public:
     // empty key drops every account (the default account's too) and gives false.
     bool RemoveAccount(const std::wstring& accountKey);
 
+    // Where the lines go that tell what a write did to keep a file that was not read whole (the engine's
+    // log). Called after the store's lock is released, so it may take locks that come before it. Set
+    // before the store is used; without one the lines are dropped.
+    void SetLogSink(std::function<void(const std::wstring&)> sink);
+
 private:
+    static std::vector<std::wstring> TakeNotices(CIniFile* file);
+    void Log(const std::vector<std::wstring>& notices);
+
     // The file of an existing account, or null. REQUIRES: lock_ held.
     CIniFile* FindFile(int fileType, const wchar_t* accountKey);
 
     CCritSec lock_;
     std::map<std::wstring, std::unique_ptr<CIniAccount>> accounts_;
+    std::function<void(const std::wstring&)> logSink_;
 };

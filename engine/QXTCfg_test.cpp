@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OlvexUtility/StringUtil.h"
@@ -158,6 +159,31 @@ TEST_F(QXTCfgTest, DroppingTheStoreOrAnAccountWritesNothing) {
         EXPECT_TRUE(local.RemoveAccount(L"B"));
     }
     EXPECT_EQ(OnDisk("a.json"), J(LR"({"D": {}})"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QXTCfgTest, NoticesOfKeptFilesGoToTheSinkOutsideTheLock) {
+    WriteRaw("broken.json", R"({"D":{"k":"v",}, "B":{"keep":"me"}})");
+    std::vector<std::wstring> lines;
+    store.SetLogSink([&](const std::wstring& line) {
+        // Another thread gets the store meanwhile: the sink runs after the store's lock was released.
+        std::thread reader([&] { EXPECT_EQ(store.GetInt(L"D", L"n", 5, 3, L"acct"), 5); });
+        reader.join();
+        lines.push_back(line);
+    });
+    store.Open(PathOf("broken.json").c_str(), 3, L"acct");
+    store.Remove(L"D", L"k", 3, 0, L"acct");
+    EXPECT_TRUE(lines.empty()) << "nothing was written";
+    store.SetString(L"D", L"k2", L"x", 3, CFG_WRITE_NOW, L"acct");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(
+        lines[0].find(L"配置文件未能完整读取，写入前已将原文件另存为 " + PathOf("broken.json.unreadable-")),
+        0u);
+    store.Save(3, L"acct");
+    EXPECT_EQ(lines.size(), 1u) << "the original is kept once";
 }
 
 }  // namespace

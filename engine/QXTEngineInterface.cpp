@@ -14,6 +14,7 @@ namespace Interface = Olvex::Interface;
 QXTEngineInterface::QXTEngineInterface()
     : Olvex::Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion) {
     sequenceNo_.store(2000);
+    configStore_.SetLogSink([this](const std::wstring& line) { WriteEngineLog(14, line, L"", L""); });
 }
 
 QXTEngineInterface::~QXTEngineInterface() = default;

@@ -169,6 +169,16 @@ std::wstring tradeDocument() {
     return t;
 }
 
+// One array element followed by many comments on its line, ~400 KB: the cost of placing a comment must
+// not grow with the comments before it on the same line.
+std::wstring sameLineCommentsDocument() {
+    std::wstring t = L"[1";
+    while (t.size() < 400000)
+        t += L" /**/";
+    t += L"]";
+    return t;
+}
+
 struct Document {
     std::wstring text;
     std::string utf8;
@@ -348,6 +358,17 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // The peers take no comments; this one is timed for our reader alone.
+    static const std::wstring comments = sameLineCommentsDocument();
+    benchmark::RegisterBenchmark("parse/same-line-comments/ours", [](benchmark::State& state) {
+        for (auto _ : state) {
+            Json::Reader reader;
+            Json::Value root;
+            reader.parse(comments.data(), comments.data() + comments.size(), root);
+            benchmark::DoNotOptimize(root);
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<long>(comments.size()));
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("record/toFastString20", orderRecordToFastString);
     benchmark::RegisterBenchmark("record/GetJsonStringHit40", getStringHit);
     benchmark::RegisterBenchmark("record/GetJsonStringMiss40", getStringMiss);

@@ -75,6 +75,8 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     current_ = begin;
     lastValueEnd_ = nullptr;
     lastValue_ = nullptr;
+    newLineCheckedTo_ = nullptr;
+    newLineSinceValue_ = false;
     errors_.clear();
     commentsBefore_.clear();
     depth_ = 0;
@@ -140,6 +142,8 @@ bool Reader::readValue(Value& current) {
     }
     lastValueEnd_ = current_;
     lastValue_ = &current;
+    newLineCheckedTo_ = current_;
+    newLineSinceValue_ = false;
     --depth_;
     return ok;
 }
@@ -683,9 +687,14 @@ bool Reader::readComment() {
         return false;
     }
     if (collectComments_) {
+        // Only the text not looked at since the last value is scanned for a line break, so a line of
+        // many comments costs one pass over it.
+        if (lastValueEnd_ != nullptr && !newLineSinceValue_) {
+            newLineSinceValue_ = containsNewLine(newLineCheckedTo_, commentBegin);
+            newLineCheckedTo_ = commentBegin;
+        }
         CommentPlace placement = commentBefore;
-        if (lastValueEnd_ != nullptr && lastValue_ != nullptr &&
-            !containsNewLine(lastValueEnd_, commentBegin) &&
+        if (lastValueEnd_ != nullptr && lastValue_ != nullptr && !newLineSinceValue_ &&
             (kind != L'*' || !containsNewLine(commentBegin, current_)))
             placement = commentSameLine;
         addComment(commentBegin, current_, placement);

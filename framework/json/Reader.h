@@ -96,6 +96,9 @@ private:
     const wchar_t* current_ = nullptr;
     const wchar_t* lastValueEnd_ = nullptr;
     Value* lastValue_ = nullptr;
+    // Whether a line break lies between the last value's end and newLineCheckedTo_.
+    const wchar_t* newLineCheckedTo_ = nullptr;
+    bool newLineSinceValue_ = false;
     std::wstring commentsBefore_;
     // Options, fixed: comments allowed, no strict root, no dropped null placeholders, no numeric names.
     bool allowComments_ = true;

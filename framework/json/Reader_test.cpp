@@ -249,6 +249,88 @@ TEST(JsonReader, CommentPlacement) {
     EXPECT_FALSE(root[L"c"].hasComment(Json::commentBefore));
 }
 
+TEST(JsonReader, CommentsAfterAValueOnItsLine) {
+    // A comment is the last value's same-line comment only while no line break, in the blanks or in an
+    // earlier comment, lies between that value and it.
+    struct Row {
+        const wchar_t* text;
+        const wchar_t* firstSameLine;
+        const wchar_t* secondBefore;
+        const wchar_t* secondSameLine;
+        const wchar_t* rootSameLine;
+        const wchar_t* rootAfter;
+    };
+    const Row rows[] = {
+        {.text = L"[1 /*a*/ /*b*/ /*c*/, 2]",
+         .firstSameLine = L"/*c*/",
+         .secondBefore = L"",
+         .secondSameLine = L"",
+         .rootSameLine = L"",
+         .rootAfter = L""},
+        {.text = L"[1 /*a*/ // b\n /*c*/, 2]",
+         .firstSameLine = L"// b",
+         .secondBefore = L"/*c*/",
+         .secondSameLine = L"",
+         .rootSameLine = L"",
+         .rootAfter = L""},
+        {.text = L"[1 /*a\nb*/ /*c*/, 2]",
+         .firstSameLine = L"",
+         .secondBefore = L"/*a\nb*//*c*/",
+         .secondSameLine = L"",
+         .rootSameLine = L"",
+         .rootAfter = L""},
+        {.text = L"[1\r/*a*/ /*b*/, 2]",
+         .firstSameLine = L"",
+         .secondBefore = L"/*a*//*b*/",
+         .secondSameLine = L"",
+         .rootSameLine = L"",
+         .rootAfter = L""},
+        {.text = L"[1, /*a*/ 2 /*b*/ /*c*/\n]",
+         .firstSameLine = L"/*a*/",
+         .secondBefore = L"",
+         .secondSameLine = L"/*c*/",
+         .rootSameLine = L"",
+         .rootAfter = L""},
+        {.text = L"[1,\n/*a*/ /*b*/ 2 /*c*/]",
+         .firstSameLine = L"",
+         .secondBefore = L"/*a*//*b*/",
+         .secondSameLine = L"/*c*/",
+         .rootSameLine = L"",
+         .rootAfter = L""},
+        {.text = L"[1, 2] /*a*/ /*b*/\n/*c*/ /*d*/",
+         .firstSameLine = L"",
+         .secondBefore = L"",
+         .secondSameLine = L"",
+         .rootSameLine = L"/*b*/",
+         .rootAfter = L"/*c*//*d*/"},
+        {.text = L"[1, 2] // a\r\n/*b*/",
+         .firstSameLine = L"",
+         .secondBefore = L"",
+         .secondSameLine = L"",
+         .rootSameLine = L"// a",
+         .rootAfter = L"/*b*/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(std::wstring(row.text)));
+        Parsed p = parse(row.text);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.root[0].getComment(Json::commentSameLine), row.firstSameLine);
+        EXPECT_FALSE(p.root[0].hasComment(Json::commentBefore));
+        EXPECT_EQ(p.root[1].getComment(Json::commentBefore), row.secondBefore);
+        EXPECT_EQ(p.root[1].getComment(Json::commentSameLine), row.secondSameLine);
+        EXPECT_EQ(p.root.getComment(Json::commentSameLine), row.rootSameLine);
+        EXPECT_EQ(p.root.getComment(Json::commentAfter), row.rootAfter);
+    }
+    // A long line of comments after one value: the last one is its comment.
+    std::wstring text = L"[1";
+    for (int i = 0; i < 5000; ++i)
+        text += L" /*" + std::to_wstring(i) + L"*/";
+    text += L"]";
+    Parsed many = parse(text);
+    ASSERT_TRUE(many.ok);
+    EXPECT_EQ(many.root[0].getComment(Json::commentSameLine), L"/*4999*/");
+}
+
 TEST(JsonReader, RepeatedNamesKeepTheLastValue) {
     EXPECT_EQ(parse(L"{\"a\":1,\"a\":2}").root[L"a"], Value(2));
     // Large objects out of order are sorted at their end; repeats fold the same way, and a comment of the

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/utility/JsonDocument.h"
+
 namespace Olvex::Utility {
 
 // The file operations of a replacement, one call per step. Paths are UTF-8 with '/'. Each call reports
@@ -46,7 +48,12 @@ enum class ReplaceResult {
 // Replaces the file at `path` with `bytes`: a temporary file in the same folder is written, synced and
 // renamed over the old one, and the folder is synced, so that a crash or a full disk at any step leaves
 // the old file or the new one. A symbolic link is followed (its target is replaced); the old file's
-// permission bits are kept. The folder is not created. Writes through CurrentFileSystem().
-ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes);
+// permission bits are kept, and a new file gets `newFileMode` less the umask. The folder is not created.
+// Temporary files that writers no longer running left in the folder are removed first. Writes through
+// CurrentFileSystem().
+ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode = 0666);
+
+// KeepFileAs over UTF-8 names.
+KeepResult KeepFile(const std::string& path, const std::string& keptPath);
 
 }  // namespace Olvex::Utility

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "framework/utility/JsonDocument.h"
 #include "framework/utility/testing/FaultyFileSystem.h"
 #include "framework/utility/testing/TempFolder.h"
+#include "port/Process.h"
 
 namespace Olvex::Utility {
 namespace {
@@ -213,6 +215,82 @@ TEST(ReplaceFile, KeepsPermissionsAndFollowsLinks) {
     ASSERT_EQ(lstat(link.c_str(), &lst), 0);
     EXPECT_TRUE(S_ISLNK(lst.st_mode));
     EXPECT_EQ(FileBytes(target), "through the link");
+}
+
+TEST(ReplaceFile, DocumentsKeepTheModeOfTheFileTheyReplace) {
+    const mode_t mask = umask(022);
+    umask(mask);
+    const struct {
+        const char* name;
+        OptionMap options;
+        unsigned newMode;
+    } cases[] = {
+        {.name = "plain through the cache", .options = {}, .newMode = 0666u & ~mask},
+        {.name = "plain without the cache", .options = {{L"NoFileCache", L""}}, .newMode = 0666u & ~mask},
+        {.name = "Secret", .options = {{L"Secret", L"acct"}}, .newMode = 0600},
+        {.name = "LocalSecret", .options = {{L"LocalSecret", L"k"}}, .newMode = 0600},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string file = folder.File("doc.json");
+        const std::wstring path = Utf8ToWide(file);
+        struct stat st;
+        WriteJsonDocument(OldDocument(), path, c.options);
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.newMode) << c.name;
+
+        for (unsigned kept : {0640u, 0604u, 0600u}) {
+            ASSERT_EQ(chmod(file.c_str(), kept), 0);
+            WriteJsonDocument(NewDocument(), path, c.options);
+            ASSERT_EQ(stat(file.c_str(), &st), 0) << c.name;
+            EXPECT_EQ(st.st_mode & 07777, kept) << c.name;
+            EXPECT_EQ(ReadJsonDocument(path, c.options), NewDocument()) << c.name;
+        }
+    }
+}
+
+// A process id that no process has: a child that has exited and been reaped.
+unsigned long ExitedProcessId() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<unsigned long>(child);
+}
+
+TEST(ReplaceFile, RemovesTemporaryFilesOfWritersNoLongerRunning) {
+    TempFolder folder;
+    const std::string dead = std::to_string(ExitedProcessId());
+    const std::string self = std::to_string(Port::GetProcessId());
+    // Process 1 runs as long as the system does; whose it is does not matter.
+    const std::vector<std::string> abandoned = {".doc.json.~" + dead + "-0", ".other.json.~" + dead + "-17"};
+    const std::vector<std::string> kept = {
+        ".doc.json.~" + self + "-3",  // a writer of this process may be busy with it
+        ".doc.json.~1-0",             // a live process
+        ".doc.json.~" + dead,         // not a name of ours
+        ".doc.json.~" + dead + "-",
+        ".doc.json.~" + dead + "-x",
+        "doc.json.~" + dead + "-0",
+        ".doc.json.~0-0",
+        ".doc.json.~99999999999-0",
+        "doc.json",
+    };
+    for (const std::string& name : abandoned)
+        PutFile(folder.File(name), "left behind");
+    for (const std::string& name : kept)
+        PutFile(folder.File(name), "keep");
+    // A folder of that form is not a file of ours either.
+    const std::string folderName = ".dir.~" + dead + "-1";
+    ASSERT_EQ(mkdir(folder.File(folderName).c_str(), 0700), 0);
+
+    ASSERT_EQ(ReplaceFile(folder.File("doc.json"), "new"), ReplaceResult::kDurable);
+    std::vector<std::string> expected = kept;
+    expected.push_back(folderName);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder.Path()), expected);
+    EXPECT_EQ(FileBytes(folder.File("doc.json")), "new");
+    EXPECT_EQ(FileBytes(folder.File(".doc.json.~" + self + "-3")), "keep");
 }
 
 TEST(ReplaceFile, RefusesWhatIsNoFileName) {

@@ -26,7 +26,7 @@ std::vector<unsigned char> KeyOf(const std::wstring& keyText) {
 }  // namespace
 
 std::string EncodePlainDocument(const Json::Value& value) {
-    const std::string text = WideToUtf8(value.toStyledString());
+    const std::string text = WideToStoredUtf8(value.toStyledString());
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 16);
     for (char c : text) {
@@ -47,7 +47,7 @@ bool ParsePlainDocument(std::string_view bytes, Json::Value& root) {
             continue;
         text.push_back(bytes[i]);
     }
-    std::wstring wide = Utf8ToWide(text);
+    std::wstring wide = StoredUtf8ToWide(text);
     const std::wstring::size_type stop = wide.find(static_cast<wchar_t>(0xFFFF));
     if (stop != std::wstring::npos)
         wide.resize(stop);

@@ -2,6 +2,9 @@
 // encrypted.
 #include "framework/utility/JsonDocument.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+
 #include "OlvexUtility/Exception.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/utility/AtomicFile.h"
@@ -16,27 +19,55 @@ const std::wstring kSecret = L"Secret";
 const std::wstring kLocalSecret = L"LocalSecret";
 const std::wstring kNoFileCache = L"NoFileCache";
 
+// What a read that did not take in a whole document found at the path.
+DocumentRead NotReadWhole(const std::wstring& path) {
+    if (path.empty())
+        return DocumentRead::kNoFile;
+    struct stat st;
+    if (stat(ToFileName(path).c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? DocumentRead::kNoFile : DocumentRead::kPartly;
+    return S_ISREG(st.st_mode) && st.st_size == 0 ? DocumentRead::kNoFile : DocumentRead::kPartly;
+}
+
+Json::Value ReadEncrypted(const std::wstring& path, const std::wstring& keyText, DocumentRead& read) {
+    Json::Value value = ReadEncryptedJsonFile(path, keyText);
+    read = value.isNull() ? NotReadWhole(path) : DocumentRead::kWhole;
+    return value;
+}
+
 }  // namespace
 
 Json::Value ReadJsonDocument(const std::wstring& path, const OptionMap& options) {
+    DocumentRead read;
+    return ReadJsonDocument(path, options, read);
+}
+
+Json::Value ReadJsonDocument(const std::wstring& path, const OptionMap& options, DocumentRead& read) {
     if (auto secret = options.find(kSecret); secret != options.end()) {
         std::wstring keyText;
-        if (!SecretKeyText(secret->second, keyText))
+        if (!SecretKeyText(secret->second, keyText)) {
+            read = NotReadWhole(path);
             return Json::Value();
-        return ReadEncryptedJsonFile(path, keyText);
+        }
+        return ReadEncrypted(path, keyText, read);
     }
     if (auto local = options.find(kLocalSecret); local != options.end())
-        return ReadEncryptedJsonFile(path, local->second);
+        return ReadEncrypted(path, local->second, read);
 
     Json::Value value;
+    bool whole = false;
     if (options.count(kNoFileCache) == 0 || CFileCache::Exists(path)) {
-        CFileCache::Read(path, value);
-        return value;
+        whole = CFileCache::Read(path, value);
+    } else {
+        std::string bytes;
+        whole = ReadWholeFile(ToFileName(path), bytes) && ParsePlainDocument(bytes, value);
     }
-    std::string bytes;
-    if (ReadWholeFile(ToFileName(path), bytes))
-        ParsePlainDocument(bytes, value);
+    read = whole ? DocumentRead::kWhole : NotReadWhole(path);
     return value;
+}
+
+KeepResult KeepFileAs(const std::wstring& path, const std::wstring& keptPath) {
+    return KeepFile(ToFileName(path), ToFileName(keptPath));
 }
 
 void WriteJsonDocument(const Json::Value& value, const std::wstring& path, const OptionMap& options) {
@@ -76,7 +107,8 @@ bool WriteEncryptedJsonFile(const Json::Value& value, const std::wstring& path, 
     } catch (const AESEncryptException&) {
         return false;
     }
-    const ReplaceResult result = ReplaceFile(ToFileName(path), cipher);
+    // A new encrypted document is for its owner only; a replaced one keeps the bits it had.
+    const ReplaceResult result = ReplaceFile(ToFileName(path), cipher, 0600);
     if (result != ReplaceResult::kNotWritten)
         CFileCache::FollowReplacedFile(path);
     return result == ReplaceResult::kDurable;

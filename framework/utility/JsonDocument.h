@@ -28,6 +28,30 @@ namespace Olvex::Utility {
 // the error.
 OLVEX_API Json::Value ReadJsonDocument(const std::wstring& path, const OptionMap& options);
 
+// How much of its file a document read took in.
+enum class DocumentRead {
+    kNoFile,  // no file, or an empty one: a write loses nothing
+    kWhole,   // the file was read whole
+    kPartly,  // a file is there but was not read whole (a syntax error, nesting too deep, a read error, a
+              // file that cannot be opened or decrypted): writing the document over it loses the rest
+};
+
+// ReadJsonDocument, also telling how much of the file was read.
+OLVEX_API Json::Value ReadJsonDocument(const std::wstring& path, const OptionMap& options,
+                                       DocumentRead& read);
+
+enum class KeepResult {
+    kKept,       // the file is also at the new name now
+    kNoFile,     // there is no file at the path
+    kNameTaken,  // something is at the new name already; nothing was done
+    kFailed,     // the file could not be kept (the new name is left free)
+};
+
+// Keeps the file at `path` (a symbolic link followed) at `keptPath` as well, so that a later replacement
+// of `path` leaves it there: a hard link when the file system has them, else a synced copy with the same
+// permission bits. Never replaces anything at `keptPath`.
+OLVEX_API KeepResult KeepFileAs(const std::wstring& path, const std::wstring& keptPath);
+
 // Writes the value's styled text; a failure is silent.
 OLVEX_API void WriteJsonDocument(const Json::Value& value, const std::wstring& path,
                                  const OptionMap& options);

@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -119,6 +121,47 @@ TEST(JsonDocument, PlainFileIsUtf8WithCrLfAndNoByteOrderMark) {
     }
 }
 
+std::wstring Units(std::initializer_list<unsigned> units) {
+    std::wstring text;
+    for (unsigned u : units)
+        text.push_back(static_cast<wchar_t>(u));
+    return text;
+}
+
+// The platform's files hold each UTF-16 unit as one character; ours hold a pair as one 4-byte sequence.
+// Both read as the same units, and a text with lone surrogates is written and read back unchanged.
+TEST(JsonDocument, PlainDocumentsKeepEveryTextOfUnits) {
+    TempFolder folder;
+    const std::string platformBytes =
+        "{\r\n\t\"Pair\" : \"\xED\xA0\xBD\xED\xB8\x80\",\r\n\t\"Lone\" : \"a\xED\xA0\xBD\",\r\n"
+        "\t\"Four\" : \"\xF0\x9F\x98\x80\"\r\n}\r\n";
+    const std::string ourBytes =
+        "{\r\n\t\"Four\" : \"\xF0\x9F\x98\x80\",\r\n\t\"Lone\" : \"a\xED\xA0\xBD\",\r\n"
+        "\t\"Pair\" : \"\xF0\x9F\x98\x80\"\r\n}\r\n";
+    const OptionCase options[] = {{"cache", {}}, {"no cache", {{L"NoFileCache", L""}}}};
+    int i = 0;
+    for (const OptionCase& o : options) {
+        const std::string file = folder.File("units" + std::to_string(i++) + ".json");
+        const std::wstring path = Utf8ToWide(file);
+        PutFile(file, platformBytes);
+        Json::Value value = ReadJsonDocument(path, o.options);
+        EXPECT_EQ(value[L"Pair"].asString(), Units({0xD83D, 0xDE00})) << o.name;
+        EXPECT_EQ(value[L"Four"].asString(), Units({0xD83D, 0xDE00})) << o.name;
+        EXPECT_EQ(value[L"Lone"].asString(), Units({'a', 0xD83D})) << o.name;
+
+        WriteJsonDocument(value, path, o.options);
+        EXPECT_EQ(FileBytes(file), ourBytes) << o.name;
+        EXPECT_EQ(ReadJsonDocument(path, o.options), value) << o.name;
+
+        // Lone and misordered surrogates in values and names survive a write and a read.
+        Json::Value odd;
+        odd[Units({0xDC00, 'k'})] = Units({0xDE00, 0xD83D, 'x', 0xDBFF});
+        odd[L"end"] = Units({0xD800});
+        WriteJsonDocument(odd, path, o.options);
+        EXPECT_EQ(ReadJsonDocument(path, o.options), odd) << o.name;
+    }
+}
+
 TEST(JsonDocument, PlainReadSkipsByteOrderMarkAndTakesBothLineEnds) {
     TempFolder folder;
     const struct {
@@ -185,6 +228,128 @@ TEST(JsonDocument, BrokenTextReadsAsThePartBeforeTheError) {
 }
 
 // {} is the 3 characters {, }, LF: 6 bytes of plaintext, so one block of ciphertext.
+TEST(JsonDocument, ReadTellsWhetherTheWholeFileWasRead) {
+    TempFolder folder;
+    const OptionMap plain;
+    const OptionMap noCache = {{L"NoFileCache", L""}};
+    const OptionMap secret = {{L"LocalSecret", L"k"}};
+    const OptionMap otherSecret = {{L"LocalSecret", L"other"}};
+    const std::string empty;
+    const std::string whole = "{\"A\":{\"k\":\"v\"}}";
+    const std::string broken = "{\"A\":{\"k\":\"v\",}, \"B\":{\"keep\":\"me\"}}";
+    const struct {
+        const char* name;
+        const std::string* bytes;      // null: no file
+        const OptionMap* writtenWith;  // the bytes as an encrypted document's, when set
+        const OptionMap* options;
+        DocumentRead read;
+    } cases[] = {
+        {.name = "missing",
+         .bytes = nullptr,
+         .writtenWith = nullptr,
+         .options = &plain,
+         .read = DocumentRead::kNoFile},
+        {.name = "missing, encrypted",
+         .bytes = nullptr,
+         .writtenWith = nullptr,
+         .options = &secret,
+         .read = DocumentRead::kNoFile},
+        {.name = "empty",
+         .bytes = &empty,
+         .writtenWith = nullptr,
+         .options = &plain,
+         .read = DocumentRead::kNoFile},
+        {.name = "whole",
+         .bytes = &whole,
+         .writtenWith = nullptr,
+         .options = &plain,
+         .read = DocumentRead::kWhole},
+        {.name = "whole, no cache",
+         .bytes = &whole,
+         .writtenWith = nullptr,
+         .options = &noCache,
+         .read = DocumentRead::kWhole},
+        {.name = "broken",
+         .bytes = &broken,
+         .writtenWith = nullptr,
+         .options = &plain,
+         .read = DocumentRead::kPartly},
+        {.name = "broken, no cache",
+         .bytes = &broken,
+         .writtenWith = nullptr,
+         .options = &noCache,
+         .read = DocumentRead::kPartly},
+        {.name = "encrypted",
+         .bytes = &whole,
+         .writtenWith = &secret,
+         .options = &secret,
+         .read = DocumentRead::kWhole},
+        {.name = "encrypted, other key",
+         .bytes = &whole,
+         .writtenWith = &secret,
+         .options = &otherSecret,
+         .read = DocumentRead::kPartly},
+        {.name = "plain read as encrypted",
+         .bytes = &whole,
+         .writtenWith = nullptr,
+         .options = &secret,
+         .read = DocumentRead::kPartly},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string file = folder.File("read" + std::to_string(i++) + ".json");
+        const std::wstring path = Utf8ToWide(file);
+        if (c.bytes != nullptr && c.writtenWith != nullptr)
+            WriteJsonDocument(ParseJsonText(Utf8ToWide(*c.bytes)), path, *c.writtenWith);
+        else if (c.bytes != nullptr)
+            PutFile(file, *c.bytes);
+        DocumentRead read = DocumentRead::kWhole;
+        ReadJsonDocument(path, *c.options, read);
+        EXPECT_EQ(read, c.read) << c.name;
+    }
+
+    // A folder in the document's place, or a pipe, cannot be read, but something is there.
+    ASSERT_EQ(mkdir(folder.File("folder.json").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(folder.File("pipe.json").c_str(), 0600), 0);
+    for (const char* name : {"folder.json", "pipe.json"}) {
+        for (const OptionMap* options : {&plain, &noCache, &secret}) {
+            DocumentRead read = DocumentRead::kWhole;
+            EXPECT_TRUE(ReadJsonDocument(Utf8ToWide(folder.File(name)), *options, read).isNull()) << name;
+            EXPECT_EQ(read, DocumentRead::kPartly) << name;
+        }
+    }
+}
+
+TEST(JsonDocument, KeptFileOutlivesTheReplacementOfTheOriginal) {
+    TempFolder folder;
+    const std::string original = folder.File("doc.json");
+    const std::string kept = folder.File("doc.json.kept");
+    PutFile(original, "old bytes");
+    ASSERT_EQ(chmod(original.c_str(), 0640), 0);
+    EXPECT_EQ(KeepFileAs(Utf8ToWide(original), Utf8ToWide(kept)), KeepResult::kKept);
+    WriteJsonDocument(Sample(), Utf8ToWide(original), {});
+    EXPECT_EQ(FileBytes(kept), "old bytes");
+    struct stat st;
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A name already in use is never replaced.
+    EXPECT_EQ(KeepFileAs(Utf8ToWide(original), Utf8ToWide(kept)), KeepResult::kNameTaken);
+    EXPECT_EQ(FileBytes(kept), "old bytes");
+    EXPECT_EQ(KeepFileAs(Utf8ToWide(folder.File("none.json")), Utf8ToWide(folder.File("none.kept"))),
+              KeepResult::kNoFile);
+    EXPECT_FALSE(std::ifstream(folder.File("none.kept")).good());
+
+    // Through a symbolic link the file itself is kept, not the link.
+    const std::string target = folder.File("target.json");
+    const std::string link = folder.File("link.json");
+    PutFile(target, "target bytes");
+    ASSERT_EQ(symlink("target.json", link.c_str()), 0);
+    EXPECT_EQ(KeepFileAs(Utf8ToWide(link), Utf8ToWide(folder.File("link.kept"))), KeepResult::kKept);
+    WriteJsonDocument(Sample(), Utf8ToWide(link), {});
+    EXPECT_EQ(FileBytes(folder.File("link.kept")), "target bytes");
+}
+
 TEST(JsonDocument, EncryptedEmptyObjectIsOneKnownBlock) {
     TempFolder folder;
     const std::string plain("\x7B\x00\x7D\x00\x0A\x00", 6);

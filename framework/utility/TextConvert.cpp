@@ -27,8 +27,9 @@ bool IsContinuation(unsigned char b) {
 
 // Decodes one UTF-8 character at text[0..length). Sets `used` to the bytes it spans; an invalid sequence
 // yields kReplacement and spans its longest valid-looking start (at least one byte), so that the next
-// character is read from the first byte that cannot belong to this one.
-char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& used) {
+// character is read from the first byte that cannot belong to this one. With `surrogates`, the 3-byte form
+// of a surrogate code unit is read as that unit.
+char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& used, bool surrogates) {
     unsigned char lead = text[0];
     used = 1;
     if (lead < 0x80)
@@ -44,7 +45,7 @@ char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& used) {
         value = lead & 0x0F;
         if (lead == 0xE0)
             low = 0xA0;  // no overlong forms
-        if (lead == 0xED)
+        if (lead == 0xED && !surrogates)
             high = 0x9F;  // no encoded surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         need = 3;
@@ -97,18 +98,55 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // Reads the UTF-16 unit at text[i] (and its partner); advances i. A wchar_t above 0xFFFF is not a UTF-16
-// unit and, like a lone surrogate, reads as the replacement character.
-char32_t NextUtf16(const wchar_t* text, size_t length, size_t& i) {
+// unit and reads as the replacement character; so does a lone surrogate, unless `surrogates` keeps it.
+char32_t NextUtf16(const wchar_t* text, size_t length, size_t& i, bool surrogates) {
     char32_t c = static_cast<char32_t>(text[i++]);
-    if (c > 0xFFFF || IsLowSurrogate(c))
+    if (c > 0xFFFF)
         return kReplacement;
+    if (IsLowSurrogate(c))
+        return surrogates ? c : kReplacement;
     if (!IsHighSurrogate(c))
         return c;
     if (i < length && IsLowSurrogate(static_cast<char32_t>(text[i]))) {
         char32_t low = static_cast<char32_t>(text[i++]);
         return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
     }
-    return kReplacement;
+    return surrogates ? c : kReplacement;
+}
+
+std::wstring DecodeUtf8Text(const char* text, size_t length, bool surrogates) {
+    std::wstring out;
+    if (text == nullptr)
+        return out;
+    out.reserve(length);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < length) {
+        if (bytes[i] < 0x80) {
+            out.push_back(static_cast<wchar_t>(bytes[i++]));
+            continue;
+        }
+        size_t used;
+        AppendUtf16(out, DecodeUtf8(bytes + i, length - i, used, surrogates));
+        i += used;
+    }
+    return out;
+}
+
+std::string EncodeUtf8Text(const wchar_t* text, size_t length, bool surrogates) {
+    std::string out;
+    if (text == nullptr)
+        return out;
+    out.reserve(length);
+    size_t i = 0;
+    while (i < length) {
+        if (static_cast<std::uint32_t>(text[i]) < 0x80) {
+            out.push_back(static_cast<char>(text[i++]));
+            continue;
+        }
+        AppendUtf8(out, NextUtf16(text, length, i, surrogates));
+    }
+    return out;
 }
 
 size_t NarrowLength(const char* text, int length) {
@@ -213,22 +251,7 @@ std::string ToCodePage(const wchar_t* text, size_t length, unsigned codePage) {
 }  // namespace
 
 std::wstring Utf8ToWide(const char* text, size_t length) {
-    std::wstring out;
-    if (text == nullptr)
-        return out;
-    out.reserve(length);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    size_t i = 0;
-    while (i < length) {
-        if (bytes[i] < 0x80) {
-            out.push_back(static_cast<wchar_t>(bytes[i++]));
-            continue;
-        }
-        size_t used;
-        AppendUtf16(out, DecodeUtf8(bytes + i, length - i, used));
-        i += used;
-    }
-    return out;
+    return DecodeUtf8Text(text, length, false);
 }
 
 std::wstring Utf8ToWide(const std::string& text) {
@@ -236,23 +259,19 @@ std::wstring Utf8ToWide(const std::string& text) {
 }
 
 std::string WideToUtf8(const wchar_t* text, size_t length) {
-    std::string out;
-    if (text == nullptr)
-        return out;
-    out.reserve(length);
-    size_t i = 0;
-    while (i < length) {
-        if (static_cast<std::uint32_t>(text[i]) < 0x80) {
-            out.push_back(static_cast<char>(text[i++]));
-            continue;
-        }
-        AppendUtf8(out, NextUtf16(text, length, i));
-    }
-    return out;
+    return EncodeUtf8Text(text, length, false);
 }
 
 std::string WideToUtf8(const std::wstring& text) {
     return WideToUtf8(text.data(), text.size());
+}
+
+std::wstring StoredUtf8ToWide(const std::string& text) {
+    return DecodeUtf8Text(text.data(), text.size(), true);
+}
+
+std::string WideToStoredUtf8(const std::wstring& text) {
+    return EncodeUtf8Text(text.data(), text.size(), true);
 }
 
 std::string WideToUtf16LE(const std::wstring& text) {

@@ -112,6 +112,66 @@ TEST(Utf8RoundTrip, EveryCodePointSurvives) {
     EXPECT_TRUE(Utf8ToWide(utf8) == all);
 }
 
+TEST(StoredUtf8, ReadsBothFormsOfCharactersBeyondTheBasicPlane) {
+    const std::vector<Utf8Case> cases = {
+        {"pair as one 4-byte sequence", "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
+        {"pair as two 3-byte sequences", "\xED\xA0\xBD\xED\xB8\x80", Units({0xD83D, 0xDE00})},
+        {"lone high",
+         "a\xED\xA0\xBD"
+         "b",
+         Units({'a', 0xD83D, 'b'})},
+        {"lone low", "\xED\xB8\x80", Units({0xDE00})},
+        {"low then high", "\xED\xB8\x80\xED\xA0\xBD", Units({0xDE00, 0xD83D})},
+        {"three bytes", "\xE4\xB8\xAD", Units({0x4E2D})},
+        {"cut surrogate", "\xED\xA0", Units({0xFFFD})},
+        {"overlong", "\xC0\xAF", Units({0xFFFD, 0xFFFD})},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", Units({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredUtf8ToWide(c.utf8), c.wide) << c.name;
+    // Everything else reads as the general conversion reads it.
+    EXPECT_EQ(Utf8ToWide("\xED\xA0\xBD"), Units({0xFFFD, 0xFFFD, 0xFFFD}));
+}
+
+TEST(StoredUtf8, WritesPairsAsFourBytesAndKeepsLoneSurrogates) {
+    const std::vector<Utf8Case> cases = {
+        {"pair", "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
+        {"lone high before ascii",
+         "\xED\xA0\xBD"
+         "a",
+         Units({0xD83D, 'a'})},
+        {"lone high at end", "a\xED\xA0\xBD", Units({'a', 0xD83D})},
+        {"lone low", "\xED\xB8\x80", Units({0xDE00})},
+        {"two highs then low", "\xED\xA0\xBD\xF0\x9F\x98\x80", Units({0xD83D, 0xD83D, 0xDE00})},
+        {"low then high", "\xED\xB8\x80\xED\xA0\xBD", Units({0xDE00, 0xD83D})},
+        {"not a UTF-16 unit", "\xEF\xBF\xBD", Units({0x1F600})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WideToStoredUtf8(c.wide), c.utf8) << c.name;
+}
+
+TEST(StoredUtf8, EveryTextOfUnitsRoundTrips) {
+    // Every unit alone and after every kind of neighbour, then a long run of random units.
+    std::wstring all;
+    for (unsigned u = 1; u <= 0xFFFF; ++u) {
+        all.push_back(static_cast<wchar_t>(u));
+        all.push_back(static_cast<wchar_t>(u % 4 == 0   ? 0xD800
+                                           : u % 4 == 1 ? 0xDC00
+                                           : u % 4 == 2 ? 'x'
+                                                        : 0xFFFF));
+    }
+    EXPECT_TRUE(StoredUtf8ToWide(WideToStoredUtf8(all)) == all);
+    std::wstring random;
+    unsigned state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const unsigned pick = (state >> 8) % 8;
+        random.push_back(
+            static_cast<wchar_t>(pick < 3 ? 0xD800 + (state >> 12) % 0x800 : 1 + (state >> 12) % 0xFFFF));
+    }
+    EXPECT_TRUE(StoredUtf8ToWide(WideToStoredUtf8(random)) == random);
+}
+
 TEST(Utf16LE, BytesAreLittleEndianUnits) {
     struct Case {
         std::wstring wide;

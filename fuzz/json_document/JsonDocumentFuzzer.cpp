@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ok)
         return 0;
 
-    // The first store may change what the UTF-8 form cannot hold (lone surrogates, names cut at a NUL);
-    // from the second on, storing is stable.
+    // The first store may change what the styled text cannot hold (names cut at a NUL); from the second
+    // on, storing is stable, and every text (lone surrogates too) reads back as it was stored.
     const std::string first = EncodePlainDocument(root);
     Json::Value second;
     if (!ParsePlainDocument(first, second))
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Json::Value third;
     if (!ParsePlainDocument(secondBytes, third))
         std::abort();
-    if (EncodePlainDocument(third) != secondBytes)
+    if (EncodePlainDocument(third) != secondBytes || !(third == second))
         std::abort();
 
     std::string cipher;

@@ -37,6 +37,14 @@ OLVEX_API std::wstring Utf8ToWide(const std::string& text);
 OLVEX_API std::string WideToUtf8(const wchar_t* text, size_t length);
 OLVEX_API std::string WideToUtf8(const std::wstring& text);
 
+// The UTF-8 of stored documents, which must give back every UTF-16 text unchanged. Files written by the
+// platform hold each UTF-16 unit as one character, so a character beyond U+FFFF is two 3-byte
+// sequences there: reading takes the 3-byte form of a surrogate as that unit and a 4-byte sequence as a
+// pair. Writing gives a pair its 4-byte sequence and a lone surrogate its 3-byte form. Other invalid
+// input reads as U+FFFD, as above.
+OLVEX_API std::wstring StoredUtf8ToWide(const std::string& text);
+OLVEX_API std::string WideToStoredUtf8(const std::wstring& text);
+
 // UTF-16LE bytes <-> UTF-16 units. An odd final byte is ignored.
 OLVEX_API std::string WideToUtf16LE(const std::wstring& text);
 OLVEX_API std::wstring Utf16LEToWide(const void* bytes, size_t byteCount);
