@@ -142,28 +142,29 @@ private:
     // The row key under which the settings table holds the row (lower case first), if it does.
     std::optional<std::wstring> FindSettingsRow(const std::wstring& rowKey,
                                                 Olvex::Interface::QXTConfigI& config);
-    // Steps of the per-account load, all under the table lock.
+    // Steps of the per-account load.
     bool LoadTables(const AccountId& accountId, Json::Value& contracts, std::uint64_t generation,
-                    Olvex::Interface::UniversalServiceI& universal);
-    void LoadProductTexts(const AccountId& accountId);
-    void SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows);
+                    Olvex::Interface::UniversalServiceI& universal) REQUIRES(tableLock_);
+    void LoadProductTexts(const AccountId& accountId) REQUIRES(tableLock_);
+    void SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows)
+        REQUIRES(tableLock_);
 
-    // Members 1-4: under tableLock_.
-    std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_;  // kind -> key -> name
-    std::map<AccountId, TextTable> productTypes_;
-    std::map<AccountId, CodeTable> products_;
-    std::map<AccountId, CodeTable> optionSeries_;
+    // Members 1-4.
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_
+        GUARDED_BY(tableLock_);  // kind -> key -> name
+    std::map<AccountId, TextTable> productTypes_ GUARDED_BY(tableLock_);
+    std::map<AccountId, CodeTable> products_ GUARDED_BY(tableLock_);
+    std::map<AccountId, CodeTable> optionSeries_ GUARDED_BY(tableLock_);
     CRecursiveLock tableLock_;
-    // Under tableLock_: upper-case code -> the account's contract record.
-    std::map<AccountId, std::map<std::wstring, Json::Value>> codes_;
+    // Upper-case code -> the account's contract record.
+    std::map<AccountId, std::map<std::wstring, Json::Value>> codes_ GUARDED_BY(tableLock_);
     CRecursiveLock cacheLock_;
-    // Under cacheLock_.
-    std::map<AccountId, std::map<ContractKey, Json::Value, KeyLess>> keyToContract_;
-    std::map<AccountId, std::map<Json::Value, ContractKey>> contractToKey_;
-    std::map<ContractKey, ContractKey, KeyLess> mainContracts_;
-    // Under tableLock_: kind (0 option products, 1 futures products) -> "364" value -> product text.
-    std::map<AccountId, std::map<int, TextTable>> productTexts_;
-    // Under tableLock_: counts the loads of each account, so that a load that finds another load of the
-    // same account ran inside its message pump stops instead of adding to the fresh tables.
-    std::map<AccountId, std::uint64_t> loadGenerations_;
+    std::map<AccountId, std::map<ContractKey, Json::Value, KeyLess>> keyToContract_ GUARDED_BY(cacheLock_);
+    std::map<AccountId, std::map<Json::Value, ContractKey>> contractToKey_ GUARDED_BY(cacheLock_);
+    std::map<ContractKey, ContractKey, KeyLess> mainContracts_ GUARDED_BY(cacheLock_);
+    // Kind (0 option products, 1 futures products) -> "364" value -> product text.
+    std::map<AccountId, std::map<int, TextTable>> productTexts_ GUARDED_BY(tableLock_);
+    // Counts the loads of each account, so that a load that finds another load of the same account ran
+    // inside its message pump stops instead of adding to the fresh tables.
+    std::map<AccountId, std::uint64_t> loadGenerations_ GUARDED_BY(tableLock_);
 };

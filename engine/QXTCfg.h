@@ -82,9 +82,9 @@ public:
     bool RemoveAccount(const std::wstring& accountKey);
 
 private:
-    // The file of an existing account, or null. REQUIRES: lock_ held.
-    CIniFile* FindFile(int fileType, const wchar_t* accountKey);
+    // The file of an existing account, or null.
+    CIniFile* FindFile(int fileType, const wchar_t* accountKey) REQUIRES(lock_);
 
     CCritSec lock_;
-    std::map<std::wstring, std::unique_ptr<CIniAccount>> accounts_;
+    std::map<std::wstring, std::unique_ptr<CIniAccount>> accounts_ GUARDED_BY(lock_);
 };

@@ -270,25 +270,24 @@ private:
         Json::Value previous;
         Json::Value current;
     };
-    // REQUIRES: loginLock_ held.
-    AccountChange ReplaceCurrentAccountLocked(const Json::Value& account);
-    // Runs what a change of the current account tells the others. REQUIRES: loginLock_ not held.
-    void AnnounceAccountChange(const AccountChange& change);
+    AccountChange ReplaceCurrentAccountLocked(const Json::Value& account) REQUIRES(loginLock_);
+    // Runs what a change of the current account tells the others.
+    void AnnounceAccountChange(const AccountChange& change) EXCLUDES(loginLock_);
 
     // Declared first so that it is destroyed last.
     CQXTCfg configStore_;
     // Account-key lock: the logger ids, and QueryContractInfo and WriteEngineLog as wholes.
     Olvex::Port::CriticalSection accountKeyLock_;
-    Json::Value currentAccount_;  // guarded by loginLock_; null: none
+    Json::Value currentAccount_ GUARDED_BY(loginLock_);  // null: none
     std::atomic<int> timeStamp1_{0};
     std::atomic<int> sequenceNo_{0};
     std::atomic<int> timeStamp2_{0};
     bool singleAccount_ = false;  // written by StartService only
     Olvex::Port::CriticalSection loginLock_;
-    bool cloudEnabled_ = false;            // written by StartService only
-    std::list<Json::Value> loginRecords_;  // guarded by loginLock_; {"AccountID", "LoginType"}
-    std::map<Json::Value, int>
-        loggerIds_;  // guarded by accountKeyLock_; the null key is the engine's own log
+    bool cloudEnabled_ = false;                                   // written by StartService only
+    std::list<Json::Value> loginRecords_ GUARDED_BY(loginLock_);  // {"AccountID", "LoginType"}
+    std::map<Json::Value, int> loggerIds_
+        GUARDED_BY(accountKeyLock_);                      // the null key is the engine's own log
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
 };
