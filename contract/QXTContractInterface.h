@@ -149,9 +149,8 @@ private:
     void SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows)
         REQUIRES(tableLock_);
 
-    // Members 1-4.
-    std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_
-        GUARDED_BY(tableLock_);  // kind -> key -> name
+    // Members 1-4. Kind -> key -> name.
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_ GUARDED_BY(tableLock_);
     std::map<AccountId, TextTable> productTypes_ GUARDED_BY(tableLock_);
     std::map<AccountId, CodeTable> products_ GUARDED_BY(tableLock_);
     std::map<AccountId, CodeTable> optionSeries_ GUARDED_BY(tableLock_);

@@ -286,8 +286,8 @@ private:
     Olvex::Port::CriticalSection loginLock_;
     bool cloudEnabled_ = false;                                   // written by StartService only
     std::list<Json::Value> loginRecords_ GUARDED_BY(loginLock_);  // {"AccountID", "LoginType"}
-    std::map<Json::Value, int> loggerIds_
-        GUARDED_BY(accountKeyLock_);                      // the null key is the engine's own log
+    // The null key is the engine's own log.
+    std::map<Json::Value, int> loggerIds_ GUARDED_BY(accountKeyLock_);
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
 };

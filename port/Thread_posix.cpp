@@ -30,9 +30,10 @@ struct ThreadObject {
     Phase phase GUARDED_BY(mutex) = Phase::kSuspended;
     ThreadId id GUARDED_BY(mutex) = 0;
     pthread_t thread GUARDED_BY(mutex){};
-    bool ended GUARDED_BY(mutex) =
-        false;  // the routine has returned (or was abandoned); the thread is leaving
-    bool reaped GUARDED_BY(mutex) = false;  // the pthread was joined or detached, which may happen once only
+    // The routine has returned (or was abandoned); the thread is leaving.
+    bool ended GUARDED_BY(mutex) = false;
+    // The pthread was joined or detached, which may happen once only.
+    bool reaped GUARDED_BY(mutex) = false;
 };
 
 namespace {
