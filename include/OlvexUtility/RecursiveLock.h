@@ -23,8 +23,8 @@ public:
             section_.Leave();
     }
 
-    // REQUIRES: the calling thread holds the lock. Not analysed: the section is left only at the last
-    // Unlock.
+    // REQUIRES: the calling thread holds the lock.
+    // Not analysed: only the last Unlock leaves the section.
     void Unlock() RELEASE() NO_THREAD_SAFETY_ANALYSIS {
         if (--count_ == 0)
             section_.Leave();
