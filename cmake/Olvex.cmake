@@ -5,6 +5,15 @@ if(OLVEX_WERROR)
   list(APPEND OLVEX_WARNINGS -Werror)
 endif()
 
+# Clang's thread-safety analysis checks the lock annotations of port/ThreadAnnotations.h (the tsa preset).
+option(OLVEX_THREAD_SAFETY "Check the lock annotations with clang's -Wthread-safety" OFF)
+if(OLVEX_THREAD_SAFETY)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "OLVEX_THREAD_SAFETY needs clang")
+  endif()
+  list(APPEND OLVEX_WARNINGS -Wthread-safety)
+endif()
+
 if(OLVEX_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -29,7 +29,7 @@ ThisComponent::ThisComponent(Handle<Interface::KernelI> kernel)
 ThisComponent::~ThisComponent() = default;
 
 Handle<QXTContractInterface> ThisComponent::Contract() const {
-    std::lock_guard<std::mutex> lock(contractMutex_);
+    Olvex::Port::MutexLock lock(contractMutex_);
     return contract_;
 }
 
@@ -53,7 +53,7 @@ bool ThisComponent::Start() {
         if (contract) {
             contract->StartService();
             registry->RegisterService(Handle<Interface::ServiceInterfaceI>(contract));
-            std::lock_guard<std::mutex> lock(contractMutex_);
+            Olvex::Port::MutexLock lock(contractMutex_);
             contract_ = contract;
         }
     }
@@ -76,7 +76,7 @@ bool ThisComponent::Stop() {
         contract->StopService();
         if (Handle<Interface::APIMgrI> registry = Olvex::Kernel::GetAPIMgr())
             registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(contract));
-        std::lock_guard<std::mutex> lock(contractMutex_);
+        Olvex::Port::MutexLock lock(contractMutex_);
         contract_ = Handle<QXTContractInterface>();
     }
 

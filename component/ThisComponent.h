@@ -2,14 +2,13 @@
 // it creates, starts and registers the engine and contract services and relays three host messages.
 #pragma once
 
-#include <mutex>
-
 #include "Olvex/Interface/Kernel.h"
 #include "OlvexUtility/Handle"
 #include "contract/QXTContractInterface.h"
 #include "engine/QXTEngineInterface.h"
 #include "framework/json/Value.h"
 #include "framework/kernel/Component.h"
+#include "port/Mutex.h"
 #include "port/WinTypes.h"
 
 // Start and Stop run on the host's calling thread, OnOlvexNotify on the normal centre's delivery thread.
@@ -39,8 +38,8 @@ private:
     Olvex::Utility::Handle<QXTEngineInterface> engine_;
     // Read on the centre's thread (MSG_ACCOUNT_CONTRACTS_RELOAD) while Start or Stop may replace it on the
     // host's: copied under the mutex, called through the copy, so a reload under way keeps the service alive.
-    mutable std::mutex contractMutex_;
-    Olvex::Utility::Handle<QXTContractInterface> contract_;
+    mutable Olvex::Port::Mutex contractMutex_;
+    Olvex::Utility::Handle<QXTContractInterface> contract_ GUARDED_BY(contractMutex_);
     // The timed cancel-all timer that Stop hands to the time service; null: none.
     Json::Value timedCancelAllTimerId_;
     bool started_ = false;

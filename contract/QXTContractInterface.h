@@ -145,30 +145,29 @@ private:
     // Steps of the per-account load, all under the table lock. Each answers false when a load of the
     // same account ran inside one of its platform calls (see Superseded): that load did the whole work.
     bool LoadTables(const AccountId& accountId, Json::Value& contracts, std::uint64_t generation,
-                    Olvex::Interface::UniversalServiceI& universal);
-    bool LoadProductTexts(const AccountId& accountId, std::uint64_t generation);
+                    Olvex::Interface::UniversalServiceI& universal) REQUIRES(tableLock_);
+    bool LoadProductTexts(const AccountId& accountId, std::uint64_t generation) REQUIRES(tableLock_);
     bool SeedSettingsRows(const std::vector<std::pair<std::wstring, std::wstring>>& rows,
-                          const AccountId& accountId, std::uint64_t generation);
+                          const AccountId& accountId, std::uint64_t generation) REQUIRES(tableLock_);
     // A platform call may pump messages or receive a send, and so run another load of the account on
     // this thread, which erases and rebuilds its tables: nothing of them may be held across such a call.
     bool Superseded(const AccountId& accountId, std::uint64_t generation);
 
-    // The four tables below: under tableLock_.
-    std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_;  // kind -> key -> name
-    std::map<AccountId, TextTable> productTypes_;
-    std::map<AccountId, CodeTable> products_;
-    std::map<AccountId, CodeTable> optionSeries_;
+    // Kind -> key -> name, and the account's product types, products and option series.
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_ GUARDED_BY(tableLock_);
+    std::map<AccountId, TextTable> productTypes_ GUARDED_BY(tableLock_);
+    std::map<AccountId, CodeTable> products_ GUARDED_BY(tableLock_);
+    std::map<AccountId, CodeTable> optionSeries_ GUARDED_BY(tableLock_);
     CRecursiveLock tableLock_;
-    // Under tableLock_: upper-case code -> the account's contract record.
-    std::map<AccountId, std::map<std::wstring, Json::Value>> codes_;
+    // Upper-case code -> the account's contract record.
+    std::map<AccountId, std::map<std::wstring, Json::Value>> codes_ GUARDED_BY(tableLock_);
     CRecursiveLock cacheLock_;
-    // Under cacheLock_.
-    std::map<AccountId, std::map<ContractKey, Json::Value, KeyLess>> keyToContract_;
-    std::map<AccountId, std::map<Json::Value, ContractKey>> contractToKey_;
-    std::map<ContractKey, ContractKey, KeyLess> mainContracts_;
-    // Under tableLock_: kind (0 option products, 1 futures products) -> "364" value -> product text.
-    std::map<AccountId, std::map<int, TextTable>> productTexts_;
-    // Under tableLock_: counts the loads of each account, so that a load that finds another load of the
-    // same account ran inside its message pump stops instead of adding to the fresh tables.
-    std::map<AccountId, std::uint64_t> loadGenerations_;
+    std::map<AccountId, std::map<ContractKey, Json::Value, KeyLess>> keyToContract_ GUARDED_BY(cacheLock_);
+    std::map<AccountId, std::map<Json::Value, ContractKey>> contractToKey_ GUARDED_BY(cacheLock_);
+    std::map<ContractKey, ContractKey, KeyLess> mainContracts_ GUARDED_BY(cacheLock_);
+    // Kind (0 option products, 1 futures products) -> "364" value -> product text.
+    std::map<AccountId, std::map<int, TextTable>> productTexts_ GUARDED_BY(tableLock_);
+    // Counts the loads of each account, so that a load that finds another load of the same account ran
+    // inside its message pump stops instead of adding to the fresh tables.
+    std::map<AccountId, std::uint64_t> loadGenerations_ GUARDED_BY(tableLock_);
 };

@@ -3,9 +3,9 @@
 // pointer into exchange and contract codes first.
 #include "OlvexUtility/Handle"
 #include "engine/QXTEngineInterface.h"
-#include "engine/SectionGuard.h"
 #include "framework/json/Json.h"
 #include "framework/kernel/ServiceGetters.h"
+#include "port/CriticalSection.h"
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
@@ -59,7 +59,7 @@ Json::Value QXTEngineInterface::QueryAccountData(const Json::Value& account, con
 
 Json::Value QXTEngineInterface::QueryContractInfo(const Json::Value& account, const Json::Value& request,
                                                   const Json::Value& params) {
-    Olvex::Engine::SectionGuard guard(accountKeyLock_);
+    Olvex::Port::SectionGuard guard(accountKeyLock_);
     Json::Value target = account;
     if (target.isNull()) {
         if (GetLoggedAccountIds().empty())

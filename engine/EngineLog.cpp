@@ -4,14 +4,14 @@
 
 #include "OlvexUtility/StringUtil.h"
 #include "engine/QXTEngineInterface.h"
-#include "engine/SectionGuard.h"
 #include "framework/json/Json.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
 #include "platform/KZSvc/LoggerMgr.h"
+#include "port/CriticalSection.h"
 #include "port/Module.h"
 
-using Olvex::Engine::SectionGuard;
+using Olvex::Port::SectionGuard;
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
 

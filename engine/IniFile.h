@@ -13,38 +13,10 @@
 constexpr int CFG_WRITE_NOW = 2;
 constexpr int CFG_WRITE_ON_SAVE = 3;
 
-// A critical section owned by its object; the owning thread may enter it again.
-class CCritSec {
-public:
-    CCritSec() = default;
-    CCritSec(const CCritSec&) = delete;
-    CCritSec& operator=(const CCritSec&) = delete;
-
-    void Lock() { section_.Enter(); }
-    void Unlock() { section_.Leave(); }
-
-private:
-    Olvex::Port::CriticalSection section_;
-};
-
-// Holds a CCritSec for a scope.
-class CCritSecGuard {
-public:
-    explicit CCritSecGuard(CCritSec& lock) : lock_(lock) {
-        lock_.Lock();
-        locked_ = true;
-    }
-    ~CCritSecGuard() {
-        if (locked_)
-            lock_.Unlock();
-    }
-    CCritSecGuard(const CCritSecGuard&) = delete;
-    CCritSecGuard& operator=(const CCritSecGuard&) = delete;
-
-private:
-    CCritSec& lock_;
-    bool locked_ = false;
-};
+// The store's lock types: a critical section owned by its object (the owning thread may enter it again)
+// and the guard that holds one for a scope.
+using CCritSec = Olvex::Port::CriticalSection;
+using CCritSecGuard = Olvex::Port::SectionGuard;
 
 // Section name -> (key -> text), ordered by the wide texts.
 using CfgEntryMap = std::map<std::wstring, std::map<std::wstring, std::wstring>>;

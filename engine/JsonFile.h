@@ -53,21 +53,20 @@ public:
     std::vector<std::wstring> TakeNotices();
 
 private:
-    // The stored value of section and key, or null when absent or null. REQUIRES: lock_ held.
-    const Json::Value* FindStored(const wchar_t* section, const wchar_t* key) const;
-    // The stored value's text, when it has one. REQUIRES: lock_ held.
-    bool StoredText(const wchar_t* section, const wchar_t* key, std::wstring& out) const;
-    // document[section][key] = text, making objects of what is not one. REQUIRES: lock_ held.
-    void SetMember(const std::wstring& section, const std::wstring& key, const std::wstring& text);
-    // Drops the deferred entry of the key, or of the whole section when key is null. REQUIRES: lock_ held.
-    void DropDeferred(const std::wstring& section, const std::wstring* key);
-    // REQUIRES: lock_ held.
-    void WriteDocument();
+    // The stored value of section and key, or null when absent or null.
+    const Json::Value* FindStored(const wchar_t* section, const wchar_t* key) const REQUIRES(lock_);
+    // The stored value's text, when it has one.
+    bool StoredText(const wchar_t* section, const wchar_t* key, std::wstring& out) const REQUIRES(lock_);
+    // document[section][key] = text, making objects of what is not one.
+    void SetMember(const std::wstring& section, const std::wstring& key, const std::wstring& text)
+        REQUIRES(lock_);
+    // Drops the deferred entry of the key, or of the whole section when key is null.
+    void DropDeferred(const std::wstring& section, const std::wstring* key) REQUIRES(lock_);
+    void WriteDocument() REQUIRES(lock_);
     // Keeps the original that was not read whole under a new name; false when it could not be kept.
-    // REQUIRES: lock_ held.
-    bool KeepUnreadFile();
+    bool KeepUnreadFile() REQUIRES(lock_);
 
-    Json::Value document_;
+    Json::Value document_ GUARDED_BY(lock_);
     bool fileNotReadWhole_ = false;
     std::vector<std::wstring> notices_;
     CCritSec lock_;

@@ -4,12 +4,12 @@
 #include "OlvexUtility/StringUtil.h"
 #include "engine/OperationResult.h"
 #include "engine/QXTEngineInterface.h"
-#include "engine/SectionGuard.h"
 #include "framework/json/Json.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
+#include "port/CriticalSection.h"
 
-using Olvex::Engine::SectionGuard;
+using Olvex::Port::SectionGuard;
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
 

@@ -92,10 +92,10 @@ private:
     static std::vector<std::wstring> TakeNotices(CIniFile* file);
     void Log(const std::vector<std::wstring>& notices);
 
-    // The file of an existing account, or null. REQUIRES: lock_ held.
-    CIniFile* FindFile(int fileType, const wchar_t* accountKey);
+    // The file of an existing account, or null.
+    CIniFile* FindFile(int fileType, const wchar_t* accountKey) REQUIRES(lock_);
 
     CCritSec lock_;
-    std::map<std::wstring, std::unique_ptr<CIniAccount>> accounts_;
+    std::map<std::wstring, std::unique_ptr<CIniAccount>> accounts_ GUARDED_BY(lock_);
     std::function<void(const std::wstring&)> logSink_;
 };

@@ -273,18 +273,17 @@ private:
         Json::Value current;
         std::uint64_t decision = 0;  // the value of accountDecisions_ that this change made
     };
-    // REQUIRES: loginLock_ held.
-    AccountChange ReplaceCurrentAccountLocked(const Json::Value& account);
+    AccountChange ReplaceCurrentAccountLocked(const Json::Value& account) REQUIRES(loginLock_);
     // Runs what a change of the current account tells the others; ends early once a later change (made
-    // by a quit observer on this thread) has told them already. REQUIRES: accountChangeLock_ held,
-    // loginLock_ not held.
-    void AnnounceAccountChange(const AccountChange& change);
+    // by a quit observer on this thread) has told them already. Runs under accountChangeLock_ (re-entrant,
+    // so it stays prose).
+    void AnnounceAccountChange(const AccountChange& change) EXCLUDES(loginLock_);
 
     // Declared first so that it is destroyed last.
     CQXTCfg configStore_;
     // Account-key lock: the logger ids, and QueryContractInfo and WriteEngineLog as wholes.
     Olvex::Port::CriticalSection accountKeyLock_;
-    Json::Value currentAccount_;  // guarded by loginLock_; null: none
+    Json::Value currentAccount_ GUARDED_BY(loginLock_);  // null: none
     std::atomic<int> timeStamp1_{0};
     std::atomic<int> sequenceNo_{0};
     std::atomic<int> timeStamp2_{0};
@@ -294,11 +293,12 @@ private:
     // or the account object may change the current account again on the same thread.
     Olvex::Port::CriticalSection accountChangeLock_;
     Olvex::Port::CriticalSection loginLock_;
-    std::uint64_t accountDecisions_ = 0;   // guarded by loginLock_; counts the changes of currentAccount_
-    bool cloudEnabled_ = false;            // written by StartService only
-    std::list<Json::Value> loginRecords_;  // guarded by loginLock_; {"AccountID", "LoginType"}
-    std::map<Json::Value, int>
-        loggerIds_;  // guarded by accountKeyLock_; the null key is the engine's own log
+    // Counts the changes of currentAccount_.
+    std::uint64_t accountDecisions_ GUARDED_BY(loginLock_) = 0;
+    bool cloudEnabled_ = false;                                   // written by StartService only
+    std::list<Json::Value> loginRecords_ GUARDED_BY(loginLock_);  // {"AccountID", "LoginType"}
+    // The null key is the engine's own log.
+    std::map<Json::Value, int> loggerIds_ GUARDED_BY(accountKeyLock_);
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
 };

@@ -33,7 +33,7 @@ public:
     explicit CentreState(bool highPerformance) : highPerformance_(highPerformance) {}
 
     bool MarkStarted(std::thread::id deliveryThread) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         if (started_ || stopping_)
             return false;
         started_ = true;
@@ -46,7 +46,7 @@ public:
     std::map<int, std::vector<Handle<MsgHandlerI>>> MarkStopping() {
         std::map<int, std::vector<Handle<MsgHandlerI>>> released;
         std::deque<Posted> dropped;
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         stopping_ = true;
         if (!started_)
             dropped.swap(queue_);
@@ -61,7 +61,7 @@ public:
     void Subscribe(Handle<MsgHandlerI> handler, int msgId) {
         if (!handler)
             return;
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         if (stopping_)
             return;  // `handler` is released after the lock, with the parameter
         auto& list = subscribers_[msgId];
@@ -73,7 +73,7 @@ public:
         if (!handler)
             return;
         Handle<MsgHandlerI> removed;
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         auto it = subscribers_.find(msgId);
         if (it == subscribers_.end())
             return;
@@ -92,7 +92,7 @@ public:
         std::vector<Handle<MsgHandlerI>> handlers;
         Json::Value second;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            Port::MutexLock lock(mutex_);
             if (stopping_)
                 return;
             handlers = HandlersOf(msgId);
@@ -103,7 +103,7 @@ public:
 
     void Post(int msgId, const Json::Value& param) {
         Posted message{msgId, param, Json::Value()};
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         if (stopping_)
             return;
         message.second = second_;
@@ -113,36 +113,39 @@ public:
     }
 
     bool Flush() {
-        std::unique_lock<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         if (!started_ || std::this_thread::get_id() == deliveryThread_)
             return false;
         const std::uint64_t target = posted_;
-        drained_.wait(lock, [&] { return delivered_ >= target || finished_; });
+        while (delivered_ < target && !finished_)
+            lock.Wait(drained_);
         return delivered_ >= target;
     }
 
     // Returns once the delivery thread has drained the queue; at once when it never started or when called
     // on the delivery thread.
     void WaitFinished() {
-        std::unique_lock<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         if (!started_ || std::this_thread::get_id() == deliveryThread_)
             return;
-        drained_.wait(lock, [&] { return finished_; });
+        while (!finished_)
+            lock.Wait(drained_);
     }
 
     void Run() {
-        std::unique_lock<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+            while (queue_.empty() && !stopping_)
+                lock.Wait(wake_);
             if (queue_.empty())
                 break;  // stopping, and every earlier post delivered
             Posted message = std::move(queue_.front());
             queue_.pop_front();
             std::vector<Handle<MsgHandlerI>> handlers = HandlersOf(message.msgId);
-            lock.unlock();
+            lock.Unlock();
             Deliver(handlers, message.msgId, message.param, message.second);
             handlers.clear();  // releasing may run a handler's destructor: not under the lock
-            lock.lock();
+            lock.Lock();
             ++delivered_;
             drained_.notify_all();
         }
@@ -150,34 +153,33 @@ public:
         drained_.notify_all();
         std::map<int, std::vector<Handle<MsgHandlerI>>> released;
         released.swap(subscribers_);
-        lock.unlock();
+        lock.Unlock();
     }
 
     void SetSecond(const Json::Value& second) {
         Json::Value copy = second;
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         second_.swap(copy);
     }
 
     std::thread::id DeliveryThread() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         return deliveryThread_;
     }
 
     std::size_t SubscriberCount(int msgId) const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         auto it = subscribers_.find(msgId);
         return it == subscribers_.end() ? 0 : it->second.size();
     }
 
     std::uint64_t Failures() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         return failures_;
     }
 
 private:
-    // REQUIRES: mutex_ held.
-    std::vector<Handle<MsgHandlerI>> HandlersOf(int msgId) const {
+    std::vector<Handle<MsgHandlerI>> HandlersOf(int msgId) const REQUIRES(mutex_) {
         auto it = subscribers_.find(msgId);
         return it == subscribers_.end() ? std::vector<Handle<MsgHandlerI>>() : it->second;
     }
@@ -191,26 +193,26 @@ private:
                 else
                     handler->OnOlvexNotify(msgId, param, second);
             } catch (...) {
-                std::lock_guard<std::mutex> lock(mutex_);
+                Port::MutexLock lock(mutex_);
                 ++failures_;
             }
         }
     }
 
     const bool highPerformance_;
-    mutable std::mutex mutex_;
+    mutable Port::Mutex mutex_;
     std::condition_variable wake_;     // a post arrived, or stopping
     std::condition_variable drained_;  // delivered_ grew, or the thread finished
-    std::map<int, std::vector<Handle<MsgHandlerI>>> subscribers_;
-    std::deque<Posted> queue_;
-    std::uint64_t posted_ = 0;
-    std::uint64_t delivered_ = 0;
-    std::uint64_t failures_ = 0;
-    bool started_ = false;
-    bool stopping_ = false;
-    bool finished_ = false;
-    Json::Value second_;
-    std::thread::id deliveryThread_;
+    std::map<int, std::vector<Handle<MsgHandlerI>>> subscribers_ GUARDED_BY(mutex_);
+    std::deque<Posted> queue_ GUARDED_BY(mutex_);
+    std::uint64_t posted_ GUARDED_BY(mutex_) = 0;
+    std::uint64_t delivered_ GUARDED_BY(mutex_) = 0;
+    std::uint64_t failures_ GUARDED_BY(mutex_) = 0;
+    bool started_ GUARDED_BY(mutex_) = false;
+    bool stopping_ GUARDED_BY(mutex_) = false;
+    bool finished_ GUARDED_BY(mutex_) = false;
+    Json::Value second_ GUARDED_BY(mutex_);
+    std::thread::id deliveryThread_ GUARDED_BY(mutex_);
 };
 
 }  // namespace internal
@@ -223,7 +225,7 @@ MsgCenterCore::~MsgCenterCore() {
 }
 
 bool MsgCenterCore::Start() {
-    std::lock_guard<std::mutex> lock(threadMutex_);
+    Port::MutexLock lock(threadMutex_);
     if (thread_.joinable())
         return false;
     // The thread waits for the go so that its id is known to the state before it delivers anything.
@@ -248,7 +250,7 @@ void MsgCenterCore::Stop() {
     auto released = state_->MarkStopping();
     std::thread thread;
     {
-        std::lock_guard<std::mutex> lock(threadMutex_);
+        Port::MutexLock lock(threadMutex_);
         thread.swap(thread_);
     }
     if (thread.joinable()) {

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "Olvex/Interface/MsgCenter.h"
 #include "framework/json/Value.h"
+#include "port/Mutex.h"
 
 namespace Olvex::Host {
 
@@ -78,8 +78,8 @@ protected:
 
 private:
     std::shared_ptr<internal::CentreState> state_;
-    std::mutex threadMutex_;  // guards thread_ only; never held while joining
-    std::thread thread_;
+    Port::Mutex threadMutex_;  // never held while joining
+    std::thread thread_ GUARDED_BY(threadMutex_);
 };
 
 // "Olvex.MsgCenter.Normal": delivers through MsgHandlerI::OnOlvexNotify.

@@ -62,19 +62,19 @@ void ServiceRegistry::Clear() {
 }
 
 int ServiceRegistry::AddUnregisterObserver(UnregisterObserver observer) {
-    std::lock_guard<std::recursive_mutex> lock(notifyMutex_);
+    Port::SectionGuard lock(notifyMutex_);
     const int token = nextToken_++;
     observers_.emplace_back(token, std::move(observer));
     return token;
 }
 
 void ServiceRegistry::RemoveUnregisterObserver(int token) {
-    std::lock_guard<std::recursive_mutex> lock(notifyMutex_);
+    Port::SectionGuard lock(notifyMutex_);
     std::erase_if(observers_, [token](const auto& entry) { return entry.first == token; });
 }
 
 void ServiceRegistry::Notify(const std::wstring& id, Interface::ServiceInterfaceI* service) {
-    std::lock_guard<std::recursive_mutex> lock(notifyMutex_);
+    Port::SectionGuard lock(notifyMutex_);
     std::vector<int> tokens;
     tokens.reserve(observers_.size());
     for (const auto& entry : observers_)

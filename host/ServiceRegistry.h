@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Olvex/Interface/Service.h"
+#include "port/CriticalSection.h"
 
 namespace Olvex::Host {
 
@@ -70,9 +71,9 @@ private:
 
     // Held while observers run, and by RemoveUnregisterObserver; recursive so that an observer may
     // unregister further services or remove itself.
-    std::recursive_mutex notifyMutex_;
-    std::vector<std::pair<int, UnregisterObserver>> observers_;  // under notifyMutex_
-    int nextToken_ = 1;                                          // under notifyMutex_
+    Port::CriticalSection notifyMutex_;
+    std::vector<std::pair<int, UnregisterObserver>> observers_ GUARDED_BY(notifyMutex_);
+    int nextToken_ GUARDED_BY(notifyMutex_) = 1;
 
     std::atomic<std::uint64_t> queryServiceCalls_{0};
     std::atomic<std::uint64_t> registerServiceCalls_{0};

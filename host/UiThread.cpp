@@ -160,7 +160,7 @@ UiThread::~UiThread() {
 }
 
 bool UiThread::Start() {
-    std::lock_guard<std::mutex> threadLock(threadMutex_);
+    Port::MutexLock threadLock(threadMutex_);
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (state_->started || state_->stopping)
@@ -198,7 +198,7 @@ void UiThread::Stop() {
 
     std::thread thread;
     {
-        std::lock_guard<std::mutex> lock(threadMutex_);
+        Port::MutexLock lock(threadMutex_);
         thread.swap(thread_);
     }
     if (thread.joinable())

@@ -4,9 +4,9 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "port/Mutex.h"
 #include "port/Window.h"
 
 namespace Olvex::Host {
@@ -65,8 +65,8 @@ public:
 
 private:
     std::shared_ptr<internal::UiState> state_;
-    std::mutex threadMutex_;  // guards thread_ only; never held while joining
-    std::thread thread_;
+    Port::Mutex threadMutex_;  // never held while joining
+    std::thread thread_ GUARDED_BY(threadMutex_);
 };
 
 }  // namespace Olvex::Host

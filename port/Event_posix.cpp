@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "port/LastError.h"
+#include "port/Mutex.h"
 
 namespace Olvex::Port {
 namespace internal {
@@ -18,8 +19,8 @@ namespace {
 // One mutex guards the state of every event. A wait on several events must test and consume them together,
 // and one lock makes that atomic without a lock order between events; events are few and their critical
 // sections tiny.
-std::mutex& StateMutex() {
-    static auto* mutex = new std::mutex;  // never destroyed: events may be used while the process exits
+Mutex& StateMutex() {
+    static auto* mutex = new Mutex;  // never destroyed: events may be used while the process exits
     return *mutex;
 }
 
@@ -58,8 +59,8 @@ struct EventState {
     }
 
     const bool manualReset;
-    bool signalled;                // guarded by StateMutex()
-    std::vector<Waiter*> waiters;  // guarded by StateMutex()
+    bool signalled GUARDED_BY(StateMutex());
+    std::vector<Waiter*> waiters GUARDED_BY(StateMutex());
     const std::wstring name;
 };
 
@@ -117,7 +118,7 @@ void Event::Close() noexcept {
 bool Event::Set() const {
     if (!state_)
         return false;
-    std::lock_guard<std::mutex> lock(internal::StateMutex());
+    MutexLock lock(internal::StateMutex());
     state_->signalled = true;
     for (internal::Waiter* waiter : state_->waiters)
         waiter->wake.notify_one();
@@ -127,7 +128,7 @@ bool Event::Set() const {
 bool Event::Reset() const {
     if (!state_)
         return false;
-    std::lock_guard<std::mutex> lock(internal::StateMutex());
+    MutexLock lock(internal::StateMutex());
     state_->signalled = false;
     return true;
 }
@@ -153,8 +154,8 @@ int WaitForAny(std::span<const Event* const> events, unsigned timeoutMs) {
 
     internal::Waiter waiter;
     bool registered = false;
-    std::unique_lock<std::mutex> lock(internal::StateMutex());
-    auto unregister = [&] {
+    MutexLock lock(internal::StateMutex());
+    auto unregister = [&]() REQUIRES(internal::StateMutex()) {
         if (!registered)
             return;
         for (const auto& state : states) {
@@ -182,9 +183,9 @@ int WaitForAny(std::span<const Event* const> events, unsigned timeoutMs) {
             registered = true;
         }
         if (timeoutMs == kInfinite) {
-            waiter.wake.wait(lock);
+            lock.Wait(waiter.wake);
         } else {
-            waiter.wake.wait_until(lock, deadline);
+            lock.WaitUntil(waiter.wake, deadline);
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include "port/Event.h"
 #include "port/LastError.h"
+#include "port/Mutex.h"
 
 namespace Olvex::Port {
 
@@ -24,14 +25,15 @@ struct ThreadObject {
     ThreadRoutine routine = nullptr;
     void* argument = nullptr;
 
-    std::mutex mutex;
+    Mutex mutex;
     std::condition_variable changed;
-    // All below guarded by mutex.
-    Phase phase = Phase::kSuspended;
-    ThreadId id = 0;
-    pthread_t thread{};
-    bool ended = false;   // the routine has returned (or was abandoned); the thread is leaving
-    bool reaped = false;  // the pthread was joined or detached, which may happen once only
+    Phase phase GUARDED_BY(mutex) = Phase::kSuspended;
+    ThreadId id GUARDED_BY(mutex) = 0;
+    pthread_t thread GUARDED_BY(mutex){};
+    // The routine has returned (or was abandoned); the thread is leaving.
+    bool ended GUARDED_BY(mutex) = false;
+    // The pthread was joined or detached, which may happen once only.
+    bool reaped GUARDED_BY(mutex) = false;
 };
 
 namespace {
@@ -67,16 +69,17 @@ void* Trampoline(void* raw) {
     ThreadObject& self = **owned;
     bool run;
     {
-        std::unique_lock<std::mutex> lock(self.mutex);
+        MutexLock lock(self.mutex);
         self.id = static_cast<ThreadId>(gettid());
         self.changed.notify_all();
-        self.changed.wait(lock, [&] { return self.phase != ThreadObject::Phase::kSuspended; });
+        while (self.phase == ThreadObject::Phase::kSuspended)
+            lock.Wait(self.changed);
         run = self.phase == ThreadObject::Phase::kRunning;
     }
     if (run)
         self.routine(self.argument);
     {
-        std::lock_guard<std::mutex> lock(self.mutex);
+        MutexLock lock(self.mutex);
         self.ended = true;
         self.changed.notify_all();
     }
@@ -105,10 +108,11 @@ ThreadRef CreateSuspendedThread(ThreadRoutine routine, void* argument, ThreadId*
         return nullptr;
     }
     {
-        std::unique_lock<std::mutex> lock(state->mutex);
+        MutexLock lock(state->mutex);
         state->thread = thread;
         // The id is the kernel's, known only once the thread runs; it waits for its resume right after.
-        state->changed.wait(lock, [&] { return state->id != 0; });
+        while (state->id == 0)
+            lock.Wait(state->changed);
         if (id)
             *id = state->id;
     }
@@ -123,7 +127,7 @@ bool ResumeThread(ThreadRef thread) {
     std::shared_ptr<ThreadObject> state = Find(thread);
     if (!state)
         return false;
-    std::lock_guard<std::mutex> lock(state->mutex);
+    MutexLock lock(state->mutex);
     if (state->phase == ThreadObject::Phase::kSuspended) {
         state->phase = ThreadObject::Phase::kRunning;
         state->changed.notify_all();
@@ -140,7 +144,7 @@ void SetThreadName(ThreadRef thread, const std::string& utf8Name) {
     if (!state)
         return;
     std::string name = CutUtf8(utf8Name, 15);
-    std::lock_guard<std::mutex> lock(state->mutex);
+    MutexLock lock(state->mutex);
     // Until it marks itself ended (which it cannot do while the lock is held) the thread exists, so its
     // pthread_t is valid even when it was detached.
     if (!state->ended)
@@ -151,16 +155,22 @@ int WaitForThread(ThreadRef thread, unsigned timeoutMs) {
     std::shared_ptr<ThreadObject> state = Find(thread);
     if (!state)
         return kWaitFailed;
-    std::unique_lock<std::mutex> lock(state->mutex);
+    MutexLock lock(state->mutex);
     if (state->id == GetCurrentThreadId()) {
         SetLastError(EDEADLK);
         return kWaitFailed;
     }
-    auto ended = [&] { return state->ended; };
     if (timeoutMs == kInfinite) {
-        state->changed.wait(lock, ended);
-    } else if (!state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended)) {
-        return kWaitTimeout;
+        while (!state->ended)
+            lock.Wait(state->changed);
+    } else {
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!state->ended) {
+            if (lock.WaitUntil(state->changed, due) == std::cv_status::timeout)
+                break;
+        }
+        if (!state->ended)
+            return kWaitTimeout;
     }
     // The thread has left its routine and needs no lock any more, so joining under the lock is brief; the
     // lock keeps a CloseThread on another thread from detaching it meanwhile.
@@ -184,7 +194,7 @@ bool CloseThread(ThreadRef thread) {
         state = std::move(it->second);
         table.threads.erase(it);
     }
-    std::lock_guard<std::mutex> lock(state->mutex);
+    MutexLock lock(state->mutex);
     if (state->phase == ThreadObject::Phase::kSuspended) {
         state->phase = ThreadObject::Phase::kAbandoned;
         state->changed.notify_all();
@@ -200,7 +210,7 @@ ThreadId GetThreadIdOf(ThreadRef thread) {
     std::shared_ptr<ThreadObject> state = Find(thread);
     if (!state)
         return 0;
-    std::lock_guard<std::mutex> lock(state->mutex);
+    MutexLock lock(state->mutex);
     return state->id;
 }
 

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "port/Mutex.h"
+
 namespace Olvex::Port {
 namespace {
 
@@ -28,8 +30,9 @@ struct SentMessage {
     WPARAM wParam;
     LPARAM lParam;
     std::shared_ptr<Queue> sender;
-    LRESULT result = 0;  // guarded by sender->mutex
-    bool done = false;   // guarded by sender->mutex
+    // Guarded by sender->mutex, which the analysis cannot tell from the sending thread's own queue handle.
+    LRESULT result = 0;
+    bool done = false;
 };
 
 struct Timer {
@@ -44,16 +47,15 @@ struct Queue {
     explicit Queue(ThreadId owner) : thread(owner) {}
 
     const ThreadId thread;
-    std::mutex mutex;
+    Mutex mutex;
     std::condition_variable wake;
-    // All below guarded by mutex.
-    bool dead = false;  // its thread has ended
-    std::deque<MSG> posted;
-    std::deque<SentMessage*> incoming;
-    bool quit = false;
-    int quitCode = 0;
-    std::vector<Timer> timers;
-    std::uint64_t lastTimerOrder = 0;
+    bool dead GUARDED_BY(mutex) = false;  // its thread has ended
+    std::deque<MSG> posted GUARDED_BY(mutex);
+    std::deque<SentMessage*> incoming GUARDED_BY(mutex);
+    bool quit GUARDED_BY(mutex) = false;
+    int quitCode GUARDED_BY(mutex) = 0;
+    std::vector<Timer> timers GUARDED_BY(mutex);
+    std::uint64_t lastTimerOrder GUARDED_BY(mutex) = 0;
 
     HWND focus = nullptr;  // guarded by the registry's mutex
 };
@@ -140,7 +142,7 @@ void UnlinkLocked(System& sys, WindowRecord& record) {
 
 void Complete(SentMessage* sent, LRESULT result) {
     std::shared_ptr<Queue> sender = sent->sender;
-    std::lock_guard<std::mutex> lock(sender->mutex);
+    MutexLock lock(sender->mutex);
     sent->result = result;
     sent->done = true;  // from here on `sent` may be gone
     sender->wake.notify_all();
@@ -194,7 +196,7 @@ void RetireQueue(const std::shared_ptr<Queue>& queue) {
         for (const std::shared_ptr<WindowRecord>& record : gone)
             sys.windows.erase(KeyOf(record->hwnd));
         sys.queues.erase(std::remove(sys.queues.begin(), sys.queues.end(), queue.get()), sys.queues.end());
-        std::lock_guard<std::mutex> queueLock(queue->mutex);
+        MutexLock queueLock(queue->mutex);
         queue->dead = true;
         pending.assign(queue->incoming.begin(), queue->incoming.end());
         queue->incoming.clear();
@@ -252,7 +254,7 @@ void RemoveWindow(const std::shared_ptr<WindowRecord>& record) {
             sys.windows.erase(it);
         }
         Queue& queue = *record->queue;
-        std::lock_guard<std::mutex> queueLock(queue.mutex);
+        MutexLock queueLock(queue.mutex);
         std::erase_if(queue.posted, [&](const MSG& msg) { return msg.hwnd == record->hwnd; });
         std::erase_if(queue.timers, [&](const Timer& timer) { return timer.hwnd == record->hwnd; });
         for (auto in = queue.incoming.begin(); in != queue.incoming.end();) {
@@ -286,14 +288,14 @@ bool FilterIsValid(HWND hwnd) {
 // The retrieval order of the header: sent messages (handled here), posted messages, the quit request,
 // due timers. With `wait`, sleeps until one of them comes.
 bool Retrieve(Queue& queue, MSG* out, const Filter& filter, bool remove, bool wait) {
-    std::unique_lock<std::mutex> lock(queue.mutex);
+    MutexLock lock(queue.mutex);
     for (;;) {
         if (!queue.incoming.empty()) {
             SentMessage* sent = queue.incoming.front();
             queue.incoming.pop_front();
-            lock.unlock();
+            lock.Unlock();
             HandleSent(sent);
-            lock.lock();
+            lock.Lock();
             continue;
         }
         // Read under the queue's lock, so that a clock change notified meanwhile cannot be missed.
@@ -335,9 +337,9 @@ bool Retrieve(Queue& queue, MSG* out, const Filter& filter, bool remove, bool wa
         if (!wait)
             return false;
         if (next) {
-            queue.wake.wait_for(lock, std::chrono::milliseconds(*next - now));
+            lock.WaitFor(queue.wake, std::chrono::milliseconds(*next - now));
         } else {
-            queue.wake.wait(lock);
+            lock.Wait(queue.wake);
         }
     }
 }
@@ -358,7 +360,7 @@ void NotifyMessageClockChanged() {
     System& sys = Sys();
     std::lock_guard<std::mutex> lock(sys.mutex);
     for (Queue* queue : sys.queues) {
-        std::lock_guard<std::mutex> queueLock(queue->mutex);
+        MutexLock queueLock(queue->mutex);
         queue->wake.notify_all();
     }
 }
@@ -815,7 +817,7 @@ bool PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (it == sys.windows.end())
         return false;
     Queue& queue = *it->second->queue;
-    std::lock_guard<std::mutex> queueLock(queue.mutex);
+    MutexLock queueLock(queue.mutex);
     if (queue.dead)
         return false;
     queue.posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(now), {0, 0}});
@@ -837,7 +839,7 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             local = it->second;
         } else {
             Queue& target = *it->second->queue;
-            std::lock_guard<std::mutex> targetLock(target.mutex);
+            MutexLock targetLock(target.mutex);
             if (target.dead)
                 return 0;
             target.incoming.push_back(&sent);
@@ -847,24 +849,24 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (local)
         return Call(local, message, wParam, lParam);
 
-    std::unique_lock<std::mutex> lock(self->mutex);
+    MutexLock lock(self->mutex);
     while (!sent.done) {
         if (!self->incoming.empty()) {
             SentMessage* in = self->incoming.front();
             self->incoming.pop_front();
-            lock.unlock();
+            lock.Unlock();
             HandleSent(in);
-            lock.lock();
+            lock.Lock();
             continue;
         }
-        self->wake.wait(lock);
+        lock.Wait(self->wake);
     }
     return sent.result;
 }
 
 void PostQuitMessage(int exitCode) {
     Queue& queue = *CurrentQueue();
-    std::lock_guard<std::mutex> lock(queue.mutex);
+    MutexLock lock(queue.mutex);
     queue.quit = true;
     queue.quitCode = exitCode;
     queue.wake.notify_all();
@@ -902,7 +904,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs) {
         return 0;
     const std::uint64_t period = std::clamp<std::uint64_t>(elapseMs, 10, 0x7FFFFFFF);
     Queue& queue = *CurrentQueue();
-    std::lock_guard<std::mutex> lock(queue.mutex);
+    MutexLock lock(queue.mutex);
     const std::uint64_t now = Now();
     for (Timer& timer : queue.timers) {
         if (timer.hwnd == hwnd && timer.id == id) {
@@ -919,7 +921,7 @@ bool KillTimer(HWND hwnd, UINT_PTR id) {
     if (!LookupOwn(hwnd))
         return false;
     Queue& queue = *CurrentQueue();
-    std::lock_guard<std::mutex> lock(queue.mutex);
+    MutexLock lock(queue.mutex);
     return std::erase_if(queue.timers,
                          [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; }) > 0;
 }

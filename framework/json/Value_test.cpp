@@ -422,7 +422,7 @@ TEST(JsonValue, LookupsOnNullAndObjects) {
     EXPECT_EQ(v.removeMember(L"a"), Value(1));
     EXPECT_TRUE(v.removeMember(L"a").isNull());
     EXPECT_TRUE(v.isObject());
-    EXPECT_FALSE(Value(Json::arrayValue).removeMember(L"a", L"a" + 1, nullptr));
+    EXPECT_FALSE(Value(Json::arrayValue).removeMember(L"a", &L"a"[1], nullptr));
 }
 
 TEST(JsonValue, NulCutsStringValuesButNotMemberNames) {
@@ -470,7 +470,7 @@ TEST(JsonValue, Comments) {
 TEST(JsonValue, ReferencesStayValidWhileMembersAreAdded) {
     Value object;
     Value& first = object[L"m"];
-    Value& viaResolve = object.resolveReference(L"n", L"n" + 1);
+    Value& viaResolve = object.resolveReference(L"n", &L"n"[1]);
     for (int i = 0; i < 1000; ++i)
         object[std::to_wstring(i)] = i;
     first = L"still here";

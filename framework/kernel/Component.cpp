@@ -12,24 +12,21 @@ void NoOpMessageCallback(int, const Json::Value&, const Json::Value&) {}
 namespace {
 
 // The centre calls are made outside the lock; only the set is touched under it.
+// Each asks the centre, when there is one, and tells whether there was: the caller then records the id.
 template <class Centre>
-void Subscribe(const Handle<Centre>& centre, Interface::MsgHandlerI* self, int msgId, CRecursiveLock& lock,
-               std::unordered_set<int>& ids) {
+bool Subscribe(const Handle<Centre>& centre, Interface::MsgHandlerI* self, int msgId) {
     if (!centre)
-        return;
+        return false;
     centre->Subscribe(Handle<Interface::MsgHandlerI>(self), msgId);
-    CRecursiveLockGuard guard(lock);
-    ids.insert(msgId);
+    return true;
 }
 
 template <class Centre>
-void Unsubscribe(const Handle<Centre>& centre, Interface::MsgHandlerI* self, int msgId, CRecursiveLock& lock,
-                 std::unordered_set<int>& ids) {
+bool Unsubscribe(const Handle<Centre>& centre, Interface::MsgHandlerI* self, int msgId) {
     if (!centre)
-        return;
+        return false;
     centre->Unsubscribe(Handle<Interface::MsgHandlerI>(self), msgId);
-    CRecursiveLockGuard guard(lock);
-    ids.erase(msgId);
+    return true;
 }
 
 template <class Centre>
@@ -47,19 +44,31 @@ void UnsubscribeEach(const Handle<Centre>& centre, Interface::MsgHandlerI* self,
 }  // namespace
 
 void MsgHandler::SubscribeMsg(int msgId) {
-    Subscribe(GetNormalMsgCenter(), this, msgId, lock_, normalIds_);
+    if (!Subscribe(GetNormalMsgCenter(), this, msgId))
+        return;
+    CRecursiveLockGuard guard(lock_);
+    normalIds_.insert(msgId);
 }
 
 void MsgHandler::SubscribeHPMsg(int msgId) {
-    Subscribe(GetHighPerformanceMsgCenter(), this, msgId, lock_, hpIds_);
+    if (!Subscribe(GetHighPerformanceMsgCenter(), this, msgId))
+        return;
+    CRecursiveLockGuard guard(lock_);
+    hpIds_.insert(msgId);
 }
 
 void MsgHandler::UnsubscribeMsg(int msgId) {
-    Unsubscribe(GetNormalMsgCenter(), this, msgId, lock_, normalIds_);
+    if (!Unsubscribe(GetNormalMsgCenter(), this, msgId))
+        return;
+    CRecursiveLockGuard guard(lock_);
+    normalIds_.erase(msgId);
 }
 
 void MsgHandler::UnsubscribeHPMsg(int msgId) {
-    Unsubscribe(GetHighPerformanceMsgCenter(), this, msgId, lock_, hpIds_);
+    if (!Unsubscribe(GetHighPerformanceMsgCenter(), this, msgId))
+        return;
+    CRecursiveLockGuard guard(lock_);
+    hpIds_.erase(msgId);
 }
 
 void MsgHandler::UnsubscribeAll() {

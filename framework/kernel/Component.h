@@ -43,8 +43,8 @@ public:
     void OnOlvexNotify(int msgId, const Json::Value& first, const Json::Value& second) override;
 
 private:
-    std::unordered_set<int> normalIds_;  // guarded by lock_
-    std::unordered_set<int> hpIds_;      // guarded by lock_
+    std::unordered_set<int> normalIds_ GUARDED_BY(lock_);
+    std::unordered_set<int> hpIds_ GUARDED_BY(lock_);
     CRecursiveLock lock_;
     CPostPool<Json::Value> postPool_;  // nothing reads or writes it
 };

@@ -40,8 +40,10 @@ public:
         friend class MsgReceiver;
         void SetOwner(MsgReceiver* owner);
 
-        MsgReceiver* owner_ = nullptr;  // guarded by lock_; null when detached
-        CRecursiveLock lock_;           // also held for the whole forwarded callback
+        MsgReceiver* owner_ GUARDED_BY(lock_) = nullptr;  // null when detached
+        // Also held for the whole forwarded callback; a callback that detaches its own receiver takes it
+        // again (nesting).
+        CRecursiveLock lock_;
     };
 
     MsgReceiver();

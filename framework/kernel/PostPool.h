@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/json/Value.h"
+#include "port/Mutex.h"
 
 // A message held for a window's thread: the centre's message id and [first parameter, second parameter].
 struct msg_item_s {
@@ -61,15 +62,16 @@ public:
     CPostPool& operator=(const CPostPool&) = delete;
 
     virtual ~CPostPool() {
-        std::lock_guard lock(mapMutex_);
+        Olvex::Port::MutexLock lock(mapMutex_);
         items_.clear();
     }
 
     // Stores a copy of the item under the next key, replacing an item of that key. The guard holds the
-    // post-order mutex: post the key, then unlock. REQUIRES: the calling thread holds no guard of this pool.
-    [[nodiscard]] AddGuard Add(const T& item) {
+    // post-order mutex: post the key, then unlock. REQUIRES: the calling thread holds no guard of this pool
+    // (the guard's post-order mutex is handed to the caller, which the analysis cannot follow).
+    [[nodiscard]] AddGuard Add(const T& item) EXCLUDES(mapMutex_) {
         std::unique_lock order(postOrderMutex_);
-        std::lock_guard lock(mapMutex_);
+        Olvex::Port::MutexLock lock(mapMutex_);
         if (lastKey_ >= kLastKey) {
             items_.clear();
             lastKey_ = 0;
@@ -84,7 +86,7 @@ public:
     bool Take(std::uint32_t key, T& out) {
         if (key == kNoKey)
             return false;
-        std::lock_guard lock(mapMutex_);
+        Olvex::Port::MutexLock lock(mapMutex_);
         auto found = items_.find(key);
         if (found == items_.end())
             return false;
@@ -95,13 +97,13 @@ public:
 
     // For tests: makes the next key follow `key`, so that the wrap can be reached without 2^31 adds.
     void SetLastKeyForTest(std::int32_t key) {
-        std::lock_guard lock(mapMutex_);
+        Olvex::Port::MutexLock lock(mapMutex_);
         lastKey_ = key;
     }
 
 private:
     std::mutex postOrderMutex_;
-    std::mutex mapMutex_;
-    std::map<std::uint32_t, T> items_;  // guarded by mapMutex_
-    std::int32_t lastKey_ = 0;          // guarded by mapMutex_
+    Olvex::Port::Mutex mapMutex_;
+    std::map<std::uint32_t, T> items_ GUARDED_BY(mapMutex_);
+    std::int32_t lastKey_ GUARDED_BY(mapMutex_) = 0;
 };

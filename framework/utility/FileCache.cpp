@@ -68,7 +68,7 @@ boost::filesystem::path GetFullPath(const std::wstring& path) {
 
 std::shared_ptr<CFileCacheStream> CFileCache::GetInputStream(const std::wstring& path) {
     const boost::filesystem::path key = GetFullPath(path);
-    std::lock_guard<std::mutex> guard(mapLock_);
+    Olvex::Port::MutexLock guard(mapLock_);
     auto it = paths_.find(key);
     if (it != paths_.end() && it->second->input)
         return it->second->input;
@@ -97,7 +97,7 @@ bool CFileCache::Exists(const std::wstring& path) {
         return false;
     CRecursiveLockGuard readGuard(cache->readLock_);
     const boost::filesystem::path key = GetFullPath(path);
-    std::lock_guard<std::mutex> guard(cache->mapLock_);
+    Olvex::Port::MutexLock guard(cache->mapLock_);
     auto it = cache->paths_.find(key);
     return it != cache->paths_.end() && it->second->input != nullptr;
 }
@@ -125,7 +125,7 @@ void CFileCache::Write(const Json::Value& value, const std::wstring& path) {
     if (Olvex::Utility::ReplaceFile(Olvex::Utility::ToFileName(path), bytes) ==
         Olvex::Utility::ReplaceResult::kNotWritten)
         return;
-    std::lock_guard<std::mutex> guard(cache->mapLock_);
+    Olvex::Port::MutexLock guard(cache->mapLock_);
     cache->FollowLocked(path);
 }
 
@@ -134,6 +134,6 @@ void CFileCache::FollowReplacedFile(const std::wstring& path) {
     if (cache == nullptr)
         return;
     CRecursiveLockGuard writeGuard(cache->writeLock_);
-    std::lock_guard<std::mutex> guard(cache->mapLock_);
+    Olvex::Port::MutexLock guard(cache->mapLock_);
     cache->FollowLocked(path);
 }

@@ -5,8 +5,8 @@
 #include <boost/filesystem/path.hpp>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+#include "port/Mutex.h"
 
 #include "OlvexUtility/RecursiveLock.h"
 #include "framework/json/Value.h"
@@ -86,17 +86,17 @@ protected:
     virtual std::unique_ptr<CFileCacheInfo> CreateInfo();
 
     // The path's input stream, opening it when the entry has none; null when the file does not exist or
-    // cannot be opened. REQUIRES: the read lock is held.
-    std::shared_ptr<CFileCacheStream> GetInputStream(const std::wstring& path);
+    // cannot be opened.
+    std::shared_ptr<CFileCacheStream> GetInputStream(const std::wstring& path) REQUIRES(readLock_);
 
 private:
-    // Opens a stream on the current file for an entry that has one. REQUIRES: mapLock_ is held.
-    void FollowLocked(const std::wstring& path);
+    // Opens a stream on the current file for an entry that has one.
+    void FollowLocked(const std::wstring& path) REQUIRES(mapLock_);
 
     CRecursiveLock readLock_;
     CRecursiveLock writeLock_;
-    std::mutex mapLock_;
-    std::map<boost::filesystem::path, std::unique_ptr<CFileCacheInfo>> paths_;
+    Olvex::Port::Mutex mapLock_;
+    std::map<boost::filesystem::path, std::unique_ptr<CFileCacheInfo>> paths_ GUARDED_BY(mapLock_);
 };
 
 // The absolute form of the path (boost::filesystem::system_complete of its UTF-8 name, '\\' read as '/').

@@ -11,17 +11,26 @@
 
 namespace {
 
+// The tests nest the lock on purpose, which the lock analysis takes for a second acquisition: their holds
+// go through these two, which it does not look into.
+void Take(CRecursiveLock& lock) NO_THREAD_SAFETY_ANALYSIS {
+    lock.Lock();
+}
+void Give(CRecursiveLock& lock) NO_THREAD_SAFETY_ANALYSIS {
+    lock.Unlock();
+}
+
 TEST(RecursiveLock, NestedHoldsAreFreedByAsManyUnlocks) {
     CRecursiveLock lock;
     for (int depth : {1, 2, 5}) {
         for (int i = 0; i < depth; ++i)
-            lock.Lock();
+            Take(lock);
         for (int i = 0; i < depth; ++i)
-            lock.Unlock();
+            Give(lock);
         // Another thread can take it now; with a hold left over this join would never return.
         std::thread other([&] {
-            lock.Lock();
-            lock.Unlock();
+            Take(lock);
+            Give(lock);
         });
         other.join();
     }
@@ -33,23 +42,23 @@ TEST(RecursiveLock, AnotherThreadWaitsWhileAnyHoldRemains) {
     std::atomic<int> holdsSeenByOther{-1};
     std::latch trying(1);
 
-    lock.Lock();
-    lock.Lock();
+    Take(lock);
+    Take(lock);
     holds = 2;
     std::thread other([&] {
         trying.count_down();
-        lock.Lock();
+        Take(lock);
         holdsSeenByOther = holds.load();
-        lock.Unlock();
+        Give(lock);
     });
     trying.wait();
     // The pauses only give a faulty lock the chance to let the other thread in; nothing is timed.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    lock.Unlock();
+    Give(lock);
     holds = 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     holds = 0;
-    lock.Unlock();
+    Give(lock);
     other.join();
     EXPECT_EQ(holdsSeenByOther.load(), 0) << "the other thread got in only after the last unlock";
 }
@@ -60,7 +69,8 @@ TEST(RecursiveLock, ExcludesOtherThreadsAtAnyDepth) {
     constexpr int kThreads = 8, kRounds = 5000;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        // Not analysed: the inner guard nests the lock on purpose.
+        threads.emplace_back([&, t]() NO_THREAD_SAFETY_ANALYSIS {
             for (int i = 0; i < kRounds; ++i) {
                 CRecursiveLockGuard outer(lock);
                 ++counter;

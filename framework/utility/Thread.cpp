@@ -23,17 +23,6 @@ constexpr int kLineDetachWithoutHandle = 56;
     throw ThreadSyscallException(kThreadFile, line, Port::GetLastError());
 }
 
-class SectionLock {
-public:
-    explicit SectionLock(Port::CriticalSection& section) : section_(section) { section_.Enter(); }
-    ~SectionLock() { section_.Leave(); }
-    SectionLock(const SectionLock&) = delete;
-    SectionLock& operator=(const SectionLock&) = delete;
-
-private:
-    Port::CriticalSection& section_;
-};
-
 }  // namespace
 
 void ThreadHandle::Join() {
@@ -59,7 +48,7 @@ Thread::~Thread() = default;
 
 ThreadHandle Thread::Start() {
     Handle<Thread> self(this);
-    SectionLock lock(lock_);
+    Port::SectionGuard lock(lock_);
     if (started_)
         throw ThreadStartedException(kThreadFile, kLineStartedTwice);
 
@@ -95,7 +84,7 @@ ThreadHandle Thread::Start() {
 }
 
 ThreadHandle Thread::GetThreadHandle() {
-    SectionLock lock(lock_);
+    Port::SectionGuard lock(lock_);
     if (!started_)
         throw ThreadNotStartedException(kThreadFile, kLineNotStarted);
     return ThreadHandle{handle_, id_};
@@ -114,7 +103,7 @@ void Thread::ThreadEntry(void* raw) {
     thread->DecRef();  // Start's reference; `self` keeps the object alive
     thread->Run();
     {
-        SectionLock lock(thread->lock_);
+        Port::SectionGuard lock(thread->lock_);
         thread->running_ = false;
     }
     // `self` goes here: the object is destroyed now when nobody else holds it.

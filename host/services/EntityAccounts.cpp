@@ -24,7 +24,7 @@ public:
     std::wstring NextRequestKey() { return std::to_wstring(nextKey_.fetch_add(1)); }
 
     void Add(Json::Value param) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         queue_.push_back(std::move(param));
     }
 
@@ -37,7 +37,7 @@ public:
         for (;;) {
             Json::Value param;
             {
-                std::lock_guard<std::mutex> lock(mutex_);
+                Port::MutexLock lock(mutex_);
                 if (queue_.empty())
                     break;
                 param = std::move(queue_.front());
@@ -51,15 +51,15 @@ public:
     }
 
     std::size_t Pending() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Port::MutexLock lock(mutex_);
         return queue_.size();
     }
 
 private:
     const Utility::Handle<Interface::MsgCenterI> centre_;
     std::atomic<long long> nextKey_{1};
-    mutable std::mutex mutex_;
-    std::deque<Json::Value> queue_;
+    mutable Port::Mutex mutex_;
+    std::deque<Json::Value> queue_ GUARDED_BY(mutex_);
     std::recursive_mutex postMutex_;
 };
 
@@ -171,7 +171,7 @@ EntityAccount::EntityAccount(Json::Value info, int loggerId, std::shared_ptr<int
 EntityAccount::~EntityAccount() = default;
 
 bool EntityAccount::FillOrder(const std::wstring& orderNo, int volume, const std::wstring& price) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     auto found = orderIndex_.find(orderNo);
     if (found == orderIndex_.end())
         return false;
@@ -238,7 +238,7 @@ void EntityAccount::ApplyFillToPositionsLocked(const Json::Value& order, int vol
 
     const std::wstring held = direction == L"0" ? L"1" : L"0";
     int left = volume;
-    auto take = [&](bool today) {
+    auto take = [&](bool today) REQUIRES(mutex_) {
         for (Json::Value& p : positions_) {
             if (left == 0)
                 return;
@@ -261,17 +261,17 @@ void EntityAccount::ApplyFillToPositionsLocked(const Json::Value& order, int vol
 }
 
 void EntityAccount::SetFlowControlled(bool limited) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     flowControlled_ = limited;
 }
 
 void EntityAccount::SetConnectStatus(const std::wstring& status) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     connectStatus_ = status;
 }
 
 void EntityAccount::AddContract(const Json::Value& record, const Json::Value& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     contracts_.push_back({record, key});
     const std::size_t index = contracts_.size() - 1;
     contractByCodes_.emplace(std::make_pair(MemberText(record, L"54"), MemberText(record, L"63")), index);
@@ -279,32 +279,32 @@ void EntityAccount::AddContract(const Json::Value& record, const Json::Value& ke
 }
 
 void EntityAccount::AddPosition(const Json::Value& position) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     positions_.push_back(position);
 }
 
 void EntityAccount::AddRecord(const Json::Value& record) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     records_.push_back(record);
 }
 
 void EntityAccount::SetRows(const std::wstring& request, const Json::Value& rows) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     rows_[request] = rows;
 }
 
 void EntityAccount::SetData(const std::wstring& name, const Json::Value& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     data_[name] = value;
 }
 
 void EntityAccount::SetLookThroughInfo(const Json::Value& record) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     lookThrough_ = record;
 }
 
 Json::Value EntityAccount::Orders() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     Json::Value all(Json::arrayValue);
     for (const Json::Value& order : orders_)
         all.append(order);
@@ -312,7 +312,7 @@ Json::Value EntityAccount::Orders() const {
 }
 
 Json::Value EntityAccount::Positions() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     Json::Value all(Json::arrayValue);
     for (const Json::Value& p : positions_)
         all.append(p);
@@ -320,42 +320,42 @@ Json::Value EntityAccount::Positions() const {
 }
 
 std::vector<Json::Value> EntityAccount::Operation32Values() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return operation32_;
 }
 
 int EntityAccount::Operation40Count() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return operation40_;
 }
 
 std::vector<EntityAccount::ConditionOrderCall> EntityAccount::ConditionOrderCalls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return conditionOrderCalls_;
 }
 
 void EntityAccount::GetStatus(Json::Value& status, const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     status = Json::Value(Json::objectValue);
     status[L"ConnectStatus"] = connectStatus_;
 }
 
 void EntityAccount::GetInfo(Json::Value& info, const std::wstring&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     info = info_;
 }
 
 void EntityAccount::SetInfoValue(const std::wstring& key, const Json::Value& value) {
     if (key == L"EAccountID")
         return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     info_[key] = value;
 }
 
 void EntityAccount::UpdateInfo(const Json::Value& members) {
     if (!members.isObject())
         return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     for (auto it = members.begin(); it != members.end(); ++it) {
         const std::wstring name = it.name();
         if (name != L"EAccountID")
@@ -395,7 +395,7 @@ const EntityAccount::Contract* EntityAccount::FindContractLocked(const Json::Val
 
 void EntityAccount::QueryContract(Json::Value& answer, const Json::Value& request, const Json::Value& params,
                                   const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     if (params.isNull()) {
         std::vector<Json::Value> rows;
         rows.reserve(contracts_.size());
@@ -415,7 +415,7 @@ void EntityAccount::QueryContract(Json::Value& answer, const Json::Value& reques
 }
 
 void EntityAccount::GetContracts(Json::Value& contracts, const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     std::vector<Json::Value> rows;
     rows.reserve(contracts_.size());
     for (const Contract& c : contracts_)
@@ -424,7 +424,7 @@ void EntityAccount::GetContracts(Json::Value& contracts, const Json::Value&) {
 }
 
 void EntityAccount::QueryRows(Json::Value& rows, const Json::Value& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     std::vector<Json::Value> list;
     auto found = rows_.find(JsonToString(request));
     if (found != rows_.end() && found->second.isArray()) {
@@ -439,7 +439,7 @@ void EntityAccount::QueryOrders(Json::Value& orders, const Json::Value& contract
     std::wstring code;
     const bool byContract = ContractCodes(contract, exchange, code);
     const bool cancellableOnly = GetJsonBool(filter, L"CanBeCancelled");
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     orders = Json::Value(Json::arrayValue);
     for (const Json::Value& order : orders_) {
         if (byContract && (MemberText(order, L"54") != exchange || MemberText(order, L"63") != code))
@@ -451,7 +451,7 @@ void EntityAccount::QueryOrders(Json::Value& orders, const Json::Value& contract
 }
 
 void EntityAccount::QueryPositions(Json::Value& positions, const Json::Value& first, const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     positions = Json::Value(Json::arrayValue);
     for (const Json::Value& p : positions_) {
         bool match = true;
@@ -471,7 +471,7 @@ void EntityAccount::QueryPositions(Json::Value& positions, const Json::Value& fi
 void EntityAccount::QueryRecords(Json::Value& records, const Json::Value& request) {
     const std::wstring exchange = GetJsonString(request, L"54", L"");
     const std::wstring market = GetJsonString(request, L"52", L"");
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     records = Json::Value(Json::arrayValue);
     for (const Json::Value& r : records_) {
         if (!exchange.empty() && MemberText(r, L"54") != exchange)
@@ -489,7 +489,7 @@ void EntityAccount::DoTradeAction(Json::Value& answer, const Json::Value& funId,
         answer = ErrorAnswer(L"不支持的功能号：" + JsonToString(funId));
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     if (id == Interface::FUN_INSERT_ORDER) {
         InsertLocked(answer, request);
     } else {
@@ -498,7 +498,7 @@ void EntityAccount::DoTradeAction(Json::Value& answer, const Json::Value& funId,
 }
 
 void EntityAccount::CancelOrder(Json::Value& answer, const Json::Value& request, const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     CancelLocked(answer, request);
 }
 
@@ -576,31 +576,31 @@ void EntityAccount::QueueLocked(int funId, const std::wstring& retCode, const st
 
 void EntityAccount::QueryData(Json::Value& answer, const Json::Value& first, const Json::Value&,
                               const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     auto found = data_.find(JsonToString(first));
     answer = found != data_.end() ? found->second : Json::Value();
 }
 
 void EntityAccount::Operation32(const Json::Value& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     operation32_.push_back(value);
 }
 
 void EntityAccount::ConditionOrderOp(std::wstring& answer, const std::wstring& label,
                                      const Json::Value& request, const std::wstring& idText,
                                      const Json::Value& extra, HWND, const std::wstring& operation) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     conditionOrderCalls_.push_back({label, request, idText, extra, operation});
     answer.clear();
 }
 
 void EntityAccount::Operation40() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     ++operation40_;
 }
 
 bool EntityAccount::GetLookThroughInfo(Json::Value& record) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     if (lookThrough_.isNull())
         return false;
     record = lookThrough_;
@@ -608,13 +608,13 @@ bool EntityAccount::GetLookThroughInfo(Json::Value& record) {
 }
 
 bool EntityAccount::IsFlowControlled() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return flowControlled_;
 }
 
 bool EntityAccount::Matches(const std::wstring& category, const std::wstring& field249,
                             const std::wstring& seat) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     std::wstring ownSeat = MemberText(info_, L"879");
     if (ownSeat.empty())
         ownSeat = MemberText(info_, L"SeatNumber");
@@ -639,7 +639,7 @@ Utility::Handle<EntityAccount> EntityAccountMgr::CreateAccount(const Json::Value
     if (!record[L"Cache"].isObject())
         record[L"Cache"] = Json::Value(Json::objectValue);
 
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     if (accounts_.count(id) != 0)
         return {};
     Utility::Handle<EntityAccount> account(new EntityAccount(std::move(record), loggerId, outbox_));
@@ -657,7 +657,7 @@ std::size_t EntityAccountMgr::PendingReplies() const {
 
 void EntityAccountMgr::GetAccount(Utility::Handle<Interface::EntityAccountI>& account,
                                   const Json::Value& accountId) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     auto found = accounts_.find(accountId);
     if (found == accounts_.end()) {
         account = Utility::Handle<Interface::EntityAccountI>();
@@ -669,7 +669,7 @@ void EntityAccountMgr::GetAccount(Utility::Handle<Interface::EntityAccountI>& ac
 void EntityAccountMgr::FindAccount(Utility::Handle<Interface::EntityAccountI>& account,
                                    const std::wstring& category, const std::wstring& field249,
                                    const std::wstring& seat) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     for (const auto& [id, candidate] : accounts_) {
         if (candidate->Matches(category, field249, seat)) {
             account = candidate;

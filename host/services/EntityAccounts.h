@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "Olvex/Interface/MsgCenter.h"
 #include "framework/json/Value.h"
 #include "host/services/HostService.h"
+#include "port/Mutex.h"
 
 namespace Olvex::Host {
 
@@ -155,38 +155,37 @@ private:
         Json::Value key;
     };
 
-    // REQUIRES: mutex_ held.
-    void InsertLocked(Json::Value& answer, const Json::Value& request);
-    void CancelLocked(Json::Value& answer, const Json::Value& request);
-    void ApplyFillToPositionsLocked(const Json::Value& order, int volume);
+    void InsertLocked(Json::Value& answer, const Json::Value& request) REQUIRES(mutex_);
+    void CancelLocked(Json::Value& answer, const Json::Value& request) REQUIRES(mutex_);
+    void ApplyFillToPositionsLocked(const Json::Value& order, int volume) REQUIRES(mutex_);
     void QueueLocked(int funId, const std::wstring& retCode, const std::wstring& message,
-                     const std::wstring& requestKey, Json::Value records);
-    const Contract* FindContractLocked(const Json::Value& params) const;
+                     const std::wstring& requestKey, Json::Value records) REQUIRES(mutex_);
+    const Contract* FindContractLocked(const Json::Value& params) const REQUIRES(mutex_);
 
     const Json::Value id_;
     const int loggerId_;
     const std::shared_ptr<internal::ReplyOutbox> outbox_;
 
-    mutable std::mutex mutex_;
-    Json::Value info_;
-    std::wstring connectStatus_ = L"OK";
-    bool flowControlled_ = false;
-    std::vector<Json::Value> orders_;
-    std::map<std::wstring, std::size_t> orderIndex_;  // order number -> index into orders_
-    int nextOrderNo_ = 1;
-    std::vector<Json::Value> positions_;
-    std::vector<Contract> contracts_;
+    mutable Port::Mutex mutex_;
+    Json::Value info_ GUARDED_BY(mutex_);
+    std::wstring connectStatus_ GUARDED_BY(mutex_) = L"OK";
+    bool flowControlled_ GUARDED_BY(mutex_) = false;
+    std::vector<Json::Value> orders_ GUARDED_BY(mutex_);
+    std::map<std::wstring, std::size_t> orderIndex_ GUARDED_BY(mutex_);  // order number -> index into orders_
+    int nextOrderNo_ GUARDED_BY(mutex_) = 1;
+    std::vector<Json::Value> positions_ GUARDED_BY(mutex_);
+    std::vector<Contract> contracts_ GUARDED_BY(mutex_);
     // The first contract of each (exchange, code) and of each (MarketID, QXCode) text pair, as indexes
     // into contracts_, so that lookups stay fast for accounts with tens of thousands of contracts.
-    std::map<std::pair<std::wstring, std::wstring>, std::size_t> contractByCodes_;
-    std::map<std::pair<std::wstring, std::wstring>, std::size_t> contractByKey_;
-    std::vector<Json::Value> records_;
-    std::map<std::wstring, Json::Value> rows_;
-    std::map<std::wstring, Json::Value> data_;
-    Json::Value lookThrough_;
-    std::vector<Json::Value> operation32_;
-    int operation40_ = 0;
-    std::vector<ConditionOrderCall> conditionOrderCalls_;
+    std::map<std::pair<std::wstring, std::wstring>, std::size_t> contractByCodes_ GUARDED_BY(mutex_);
+    std::map<std::pair<std::wstring, std::wstring>, std::size_t> contractByKey_ GUARDED_BY(mutex_);
+    std::vector<Json::Value> records_ GUARDED_BY(mutex_);
+    std::map<std::wstring, Json::Value> rows_ GUARDED_BY(mutex_);
+    std::map<std::wstring, Json::Value> data_ GUARDED_BY(mutex_);
+    Json::Value lookThrough_ GUARDED_BY(mutex_);
+    std::vector<Json::Value> operation32_ GUARDED_BY(mutex_);
+    int operation40_ GUARDED_BY(mutex_) = 0;
+    std::vector<ConditionOrderCall> conditionOrderCalls_ GUARDED_BY(mutex_);
 };
 
 // The manager. Accounts are made by the host with CreateAccount; every operation may run on any thread.
@@ -216,8 +215,8 @@ public:
 
 private:
     const std::shared_ptr<internal::ReplyOutbox> outbox_;
-    mutable std::mutex mutex_;
-    std::map<Json::Value, Utility::Handle<EntityAccount>> accounts_;
+    mutable Port::Mutex mutex_;
+    std::map<Json::Value, Utility::Handle<EntityAccount>> accounts_ GUARDED_BY(mutex_);
 };
 
 }  // namespace Olvex::Host

@@ -75,12 +75,12 @@ QXTConfigService::QXTConfigService(const std::wstring& folder)
 QXTConfigService::~QXTConfigService() = default;
 
 bool QXTConfigService::LastSaveSucceeded() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return lastSaveSucceeded_;
 }
 
 Json::Value QXTConfigService::Document() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return document_;
 }
 
@@ -109,7 +109,7 @@ void QXTConfigService::SaveLocked() {
 }
 
 bool QXTConfigService::HasItem(const std::vector<std::wstring>& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     if (path.size() == 1)
         return FindLocked(L"Tables", path[0]) != nullptr;
     if (path.size() == 2)
@@ -118,7 +118,7 @@ bool QXTConfigService::HasItem(const std::vector<std::wstring>& path) {
 }
 
 void QXTConfigService::WriteBool(const std::wstring& section, const std::wstring& key, const bool& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     Json::Value& table = TableForWriteLocked(section);
     if (!table.isObject())
         table = Json::Value(Json::objectValue);
@@ -127,13 +127,13 @@ void QXTConfigService::WriteBool(const std::wstring& section, const std::wstring
 }
 
 void QXTConfigService::WriteSection(const std::wstring& section, const Json::Value& table) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     TableForWriteLocked(section) = table;
     SaveLocked();
 }
 
 bool QXTConfigService::ReadInt(const std::wstring& section, const std::wstring& key, int& out, int) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* item = FindItemLocked(section, key);
     if (item == nullptr || !item->isInt())
         return false;
@@ -142,7 +142,7 @@ bool QXTConfigService::ReadInt(const std::wstring& section, const std::wstring& 
 }
 
 bool QXTConfigService::ReadGlobalInt(const std::wstring& key, int& out, int) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* item = FindLocked(L"Global", key);
     if (item == nullptr || !item->isInt())
         return false;
@@ -151,7 +151,7 @@ bool QXTConfigService::ReadGlobalInt(const std::wstring& key, int& out, int) {
 }
 
 bool QXTConfigService::ReadBool(const std::wstring& section, const std::wstring& key, bool& out, int) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* item = FindItemLocked(section, key);
     if (item == nullptr || !item->isBool())
         return false;
@@ -160,7 +160,7 @@ bool QXTConfigService::ReadBool(const std::wstring& section, const std::wstring&
 }
 
 bool QXTConfigService::ReadSection(const std::wstring& section, Json::Value& out, int) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* table = FindLocked(L"Tables", section);
     if (table == nullptr)
         return false;
@@ -170,7 +170,7 @@ bool QXTConfigService::ReadSection(const std::wstring& section, Json::Value& out
 
 bool QXTConfigService::ReadString(const std::wstring& section, const std::wstring& key, std::wstring& out,
                                   int) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* item = FindItemLocked(section, key);
     if (item == nullptr || !item->isString())
         return false;
@@ -179,7 +179,7 @@ bool QXTConfigService::ReadString(const std::wstring& section, const std::wstrin
 }
 
 bool QXTConfigService::ReadGlobalString(const std::wstring& key, std::wstring& out, int) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* item = FindLocked(L"Global", key);
     if (item == nullptr || !item->isString())
         return false;
@@ -188,21 +188,21 @@ bool QXTConfigService::ReadGlobalString(const std::wstring& key, std::wstring& o
 }
 
 void QXTConfigService::GetOrderSectionName(std::wstring& out, const std::wstring& category) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* name = FindLocked(L"OrderSections", category);
     if (name != nullptr && name->isString())
         out = name->asString();
 }
 
 bool QXTConfigService::IsSelfTradePreventionOn(const std::wstring& category) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* on = FindLocked(L"SelfTradePrevention", category);
     return on != nullptr && on->isBool() && on->asBool();
 }
 
 bool QXTConfigService::GetPositionStopParams(const Json::Value&, const std::wstring& category,
                                              Json::Value& out, const Json::Value&, const std::wstring&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* params = FindLocked(L"PositionStopParams", category);
     if (params == nullptr || params->isNull())
         return false;
@@ -213,7 +213,7 @@ bool QXTConfigService::GetPositionStopParams(const Json::Value&, const std::wstr
 }
 
 bool QXTConfigService::GetReorderParams(Json::Value& out, const std::wstring& category) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* params = FindLocked(L"ReorderParams", category);
     if (params == nullptr)
         return false;
@@ -222,7 +222,7 @@ bool QXTConfigService::GetReorderParams(Json::Value& out, const std::wstring& ca
 }
 
 bool QXTConfigService::GetAutoCancelParams(Json::Value& out, const std::wstring& category) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* params = FindLocked(L"AutoCancelParams", category);
     if (params == nullptr)
         return false;
@@ -231,13 +231,13 @@ bool QXTConfigService::GetAutoCancelParams(Json::Value& out, const std::wstring&
 }
 
 wchar_t QXTConfigService::GetSuspendOrderMode() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const std::wstring mode = GetJsonString(document_, L"SuspendOrderMode", L"");
     return mode.empty() ? L'\0' : mode[0];
 }
 
 bool QXTConfigService::Operation94(const Json::Value& contract) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     const Json::Value* listed = FindMember(document_, L"Operation94Contracts");
     if (listed == nullptr || !listed->isArray())
         return false;

@@ -2,13 +2,13 @@
 // tables, global values and derived order parameters, read from one JSON file and written back to it.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Olvex/Interface/Settings.h"
 #include "framework/json/Value.h"
 #include "host/services/HostService.h"
+#include "port/Mutex.h"
 
 namespace Olvex::Host {
 
@@ -69,18 +69,19 @@ public:
     bool Operation94(const Json::Value& contract) override;
 
 private:
-    // REQUIRES: mutex_ held. The member `key` of the object member `group` of the document, or null.
-    const Json::Value* FindLocked(const wchar_t* group, const std::wstring& key) const;
-    const Json::Value* FindItemLocked(const std::wstring& section, const std::wstring& key) const;
-    Json::Value& TableForWriteLocked(const std::wstring& section);
-    void SaveLocked();
+    // The member `key` of the object member `group` of the document, or null.
+    const Json::Value* FindLocked(const wchar_t* group, const std::wstring& key) const REQUIRES(mutex_);
+    const Json::Value* FindItemLocked(const std::wstring& section, const std::wstring& key) const
+        REQUIRES(mutex_);
+    Json::Value& TableForWriteLocked(const std::wstring& section) REQUIRES(mutex_);
+    void SaveLocked() REQUIRES(mutex_);
 
     const std::string path_;   // UTF-8; empty without a folder
     bool loadFailed_ = false;  // set in the constructor only
 
-    mutable std::mutex mutex_;
-    Json::Value document_;
-    bool lastSaveSucceeded_ = true;
+    mutable Port::Mutex mutex_;
+    Json::Value document_ GUARDED_BY(mutex_);
+    bool lastSaveSucceeded_ GUARDED_BY(mutex_) = true;
 };
 
 }  // namespace Olvex::Host

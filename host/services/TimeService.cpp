@@ -92,17 +92,21 @@ std::size_t TimeService::Tick() {
 }
 
 void TimeService::StartTicker(std::chrono::milliseconds period) {
-    std::lock_guard<std::mutex> lock(tickerMutex_);
+    Port::MutexLock lock(tickerMutex_);
     if (ticker_.joinable())
         return;
     stopTicker_ = false;
     ticker_ = std::thread([this, period] {
-        std::unique_lock<std::mutex> wait(tickerMutex_);
+        Port::MutexLock wait(tickerMutex_);
         while (!stopTicker_) {
-            wait.unlock();
+            wait.Unlock();
             Tick();
-            wait.lock();
-            tickerWake_.wait_for(wait, period, [this] { return stopTicker_; });
+            wait.Lock();
+            const auto due = std::chrono::steady_clock::now() + period;
+            while (!stopTicker_) {
+                if (wait.WaitUntil(tickerWake_, due) == std::cv_status::timeout)
+                    break;
+            }
         }
     });
 }
@@ -110,7 +114,7 @@ void TimeService::StartTicker(std::chrono::milliseconds period) {
 void TimeService::StopTicker() {
     std::thread ticker;
     {
-        std::lock_guard<std::mutex> lock(tickerMutex_);
+        Port::MutexLock lock(tickerMutex_);
         stopTicker_ = true;
         ticker = std::move(ticker_);
     }

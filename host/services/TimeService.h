@@ -17,6 +17,7 @@
 #include "framework/json/Value.h"
 #include "host/services/Clock.h"
 #include "host/services/HostService.h"
+#include "port/Mutex.h"
 
 namespace Olvex::Host {
 
@@ -78,10 +79,10 @@ private:
     std::map<std::wstring, Timer> timers_;
     std::uint64_t nextNumber_ = 1;
 
-    std::mutex tickerMutex_;  // guards ticker_ and stopTicker_
+    Port::Mutex tickerMutex_;
     std::condition_variable tickerWake_;
-    bool stopTicker_ = false;
-    std::thread ticker_;
+    bool stopTicker_ GUARDED_BY(tickerMutex_) = false;
+    std::thread ticker_ GUARDED_BY(tickerMutex_);
 };
 
 }  // namespace Olvex::Host

@@ -12,17 +12,17 @@ VirtualAccount::VirtualAccount(std::wstring id, std::wstring generator, std::wst
     : id_(std::move(id)), generator_(std::move(generator)), identity_(std::move(identity)) {}
 
 std::vector<VirtualAccount::ActionCall> VirtualAccount::TradeActions() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return tradeActions_;
 }
 
 std::vector<VirtualAccount::ActionCall> VirtualAccount::ExecutedActions() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return executedActions_;
 }
 
 std::vector<Json::Value> VirtualAccount::Operation35Values() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return operation35_;
 }
 
@@ -35,7 +35,7 @@ void VirtualAccount::GetInfo(Json::Value& info) {
 }
 
 void VirtualAccount::GetEntityAccounts(std::set<Json::Value>& accounts, const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     accounts = entityAccounts_;
 }
 
@@ -45,7 +45,7 @@ bool VirtualAccount::BindEntityAccount(const Json::Value& entityAccount) {
         id = entityAccount[L"EAccountID"];
     if (id.isNull())
         return false;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     return entityAccounts_.insert(std::move(id)).second;
 }
 
@@ -59,31 +59,31 @@ Json::Value VirtualAccount::NextActionIdLocked() {
 
 void VirtualAccount::DoTradeAction(Json::Value& result, const Json::Value& planId, const Json::Value& action,
                                    const Json::Value& request, const Json::Value& option) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     result = NextActionIdLocked();
     tradeActions_.push_back({planId, action, request, option, result});
 }
 
 void VirtualAccount::ExecuteAction(Json::Value& result, const Json::Value& action, const Json::Value& item,
                                    const Json::Value& option) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     result = NextActionIdLocked();
     executedActions_.push_back({Json::Value(), action, item, option, result});
 }
 
 void VirtualAccount::LoadPlanData(Json::Value& record, const Json::Value& planId, const Json::Value&) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     auto found = plans_.find(JsonToString(planId));
     record = found != plans_.end() ? found->second : Json::Value();
 }
 
 void VirtualAccount::StorePlanData(const Json::Value& planId, const Json::Value& record) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     plans_[JsonToString(planId)] = record;
 }
 
 void VirtualAccount::Operation35(const Json::Value& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     operation35_.push_back(value);
 }
 
@@ -100,7 +100,7 @@ void VirtualAccountMgr::CreateVirtualAccount(Utility::Handle<Interface::VirtualA
         return;
 
     const std::wstring id = generator + L":" + identity;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     auto found = accounts_.find(id);
     if (found == accounts_.end()) {
         found = accounts_
@@ -116,7 +116,7 @@ void VirtualAccountMgr::GetVirtualAccount(Utility::Handle<Interface::VirtualAcco
     const Json::Value& idValue = id.isObject() && id.isMember(L"VAccountID") ? id[L"VAccountID"] : id;
     if (!idValue.isString())
         return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     auto found = accounts_.find(idValue.asString());
     if (found != accounts_.end())
         account = found->second;
@@ -126,13 +126,13 @@ void VirtualAccountMgr::GetVirtualAccountList(std::set<Json::Value>& ids, const 
     ids.clear();
     if (!filter.isNull())
         return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     for (const auto& [id, account] : accounts_)
         ids.insert(Json::Value(id));
 }
 
 Utility::Handle<VirtualAccount> VirtualAccountMgr::Find(const std::wstring& id) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     auto found = accounts_.find(id);
     return found != accounts_.end() ? found->second : Utility::Handle<VirtualAccount>();
 }

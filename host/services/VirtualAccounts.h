@@ -3,7 +3,6 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "Olvex/Interface/Accounts.h"
 #include "framework/json/Value.h"
 #include "host/services/HostService.h"
+#include "port/Mutex.h"
 
 namespace Olvex::Host {
 
@@ -52,20 +52,19 @@ public:
     void Operation35(const Json::Value& value) override;
 
 private:
-    // REQUIRES: mutex_ held.
-    Json::Value NextActionIdLocked();
+    Json::Value NextActionIdLocked() REQUIRES(mutex_);
 
     const std::wstring id_;
     const std::wstring generator_;
     const std::wstring identity_;
 
-    mutable std::mutex mutex_;
-    std::set<Json::Value> entityAccounts_;
-    std::map<std::wstring, Json::Value> plans_;
-    std::vector<ActionCall> tradeActions_;
-    std::vector<ActionCall> executedActions_;
-    std::vector<Json::Value> operation35_;
-    int nextAction_ = 1;
+    mutable Port::Mutex mutex_;
+    std::set<Json::Value> entityAccounts_ GUARDED_BY(mutex_);
+    std::map<std::wstring, Json::Value> plans_ GUARDED_BY(mutex_);
+    std::vector<ActionCall> tradeActions_ GUARDED_BY(mutex_);
+    std::vector<ActionCall> executedActions_ GUARDED_BY(mutex_);
+    std::vector<Json::Value> operation35_ GUARDED_BY(mutex_);
+    int nextAction_ GUARDED_BY(mutex_) = 1;
 };
 
 class VirtualAccountMgr final : public HostService, public Interface::VirtualAccountMgrI {
@@ -88,8 +87,8 @@ public:
     Utility::Handle<VirtualAccount> Find(const std::wstring& id) const;
 
 private:
-    mutable std::mutex mutex_;
-    std::map<std::wstring, Utility::Handle<VirtualAccount>> accounts_;
+    mutable Port::Mutex mutex_;
+    std::map<std::wstring, Utility::Handle<VirtualAccount>> accounts_ GUARDED_BY(mutex_);
 };
 
 }  // namespace Olvex::Host

@@ -63,11 +63,10 @@ private:
 
     const std::wstring name_;
     Port::CriticalSection lock_;
-    // Guarded by lock_.
-    bool started_ = false;  // never reset
-    bool running_ = false;  // from Start until Run has returned
-    Port::ThreadRef handle_ = nullptr;
-    std::uint32_t id_ = 0;
+    bool started_ GUARDED_BY(lock_) = false;  // never reset
+    bool running_ GUARDED_BY(lock_) = false;  // from Start until Run has returned
+    Port::ThreadRef handle_ GUARDED_BY(lock_) = nullptr;
+    std::uint32_t id_ GUARDED_BY(lock_) = 0;
     std::atomic<int> runFlag_{0};
 };
 

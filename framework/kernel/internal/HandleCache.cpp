@@ -4,13 +4,13 @@
 namespace Olvex::Kernel::internal {
 namespace {
 
-std::mutex gListMutex;
-CacheSlot* gFirst = nullptr;  // guarded by gListMutex
+Port::Mutex gListMutex;
+CacheSlot* gFirst GUARDED_BY(gListMutex) = nullptr;
 
 }  // namespace
 
 CacheSlot::CacheSlot() {
-    std::lock_guard lock(gListMutex);
+    Port::MutexLock lock(gListMutex);
     next_ = gFirst;
     gFirst = this;
 }
@@ -18,7 +18,7 @@ CacheSlot::CacheSlot() {
 void ClearHandleCaches() {
     CacheSlot* first;
     {
-        std::lock_guard lock(gListMutex);
+        Port::MutexLock lock(gListMutex);
         first = gFirst;
     }
     // Walked without the list's lock (a released service may itself use a getter): slots are only ever

@@ -2,10 +2,9 @@
 // its own mutex, and the lookup rule that the kernel's CanCacheHandles governs.
 #pragma once
 
-#include <mutex>
-
 #include "Olvex/Interface/Kernel.h"
 #include "OlvexUtility/Handle"
+#include "port/Mutex.h"
 
 namespace Olvex::Kernel::internal {
 
@@ -36,14 +35,14 @@ template <class I>
 class HandleCache final : public CacheSlot {
 public:
     Utility::Handle<I> Get() {
-        std::lock_guard lock(mutex_);
+        Port::MutexLock lock(mutex_);
         return handle_;
     }
 
     // Keeps `found` unless another thread filled the cache first; returns what the cache holds then. Of
     // concurrent first fills exactly one reference stays in the cache.
     Utility::Handle<I> Fill(const Utility::Handle<I>& found) {
-        std::lock_guard lock(mutex_);
+        Port::MutexLock lock(mutex_);
         if (!handle_)
             handle_ = found;
         return handle_;
@@ -52,15 +51,15 @@ public:
     void Clear() override {
         Utility::Handle<I> dropped;
         {
-            std::lock_guard lock(mutex_);
+            Port::MutexLock lock(mutex_);
             dropped = handle_;
             handle_ = Utility::Handle<I>();
         }
     }
 
 private:
-    std::mutex mutex_;
-    Utility::Handle<I> handle_;
+    Port::Mutex mutex_;
+    Utility::Handle<I> handle_ GUARDED_BY(mutex_);
 };
 
 // The cache of interface I; each interface has one getter, so one cache per interface.
