@@ -192,9 +192,8 @@ bool QXTContractInterface::LoadProductTexts(const AccountId& accountId, std::uin
         quotes->GetStockInfo(stock, key);
         return stock;
     };
-    auto addText = [&](int kind, const std::wstring& key, std::wstring text) {
-        productTexts_[accountId][kind].emplace(key, std::move(text));
-    };
+    auto addText = [&](int kind, const std::wstring& key, std::wstring text)
+                       REQUIRES(tableLock_) { productTexts_[accountId][kind].emplace(key, std::move(text)); };
 
     for (const auto& [name, type] : types) {
         auto product = products.find(name);

@@ -151,7 +151,7 @@ private:
                           const AccountId& accountId, std::uint64_t generation) REQUIRES(tableLock_);
     // A platform call may pump messages or receive a send, and so run another load of the account on
     // this thread, which erases and rebuilds its tables: nothing of them may be held across such a call.
-    bool Superseded(const AccountId& accountId, std::uint64_t generation);
+    bool Superseded(const AccountId& accountId, std::uint64_t generation) REQUIRES(tableLock_);
 
     // Kind -> key -> name, and the account's product types, products and option series.
     std::map<std::wstring, std::map<std::wstring, std::wstring>> productNames_ GUARDED_BY(tableLock_);

@@ -8,7 +8,7 @@ namespace Olvex::Kernel::testing {
 using Interface::ServiceInterfaceI;
 using Utility::Handle;
 
-RecordingRegistry::RecordingRegistry() = default;
+RecordingRegistry::RecordingRegistry() : inner_() {}
 
 RecordingRegistry::RecordingRegistry(Handle<Interface::APIMgrI> inner) : inner_(std::move(inner)) {}
 
