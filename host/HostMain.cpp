@@ -1,8 +1,10 @@
 // olvex-host, the reference host: loads the trading engine component from its Components folder, starts
 // it on the simulated platform of a client folder, runs a scenario and stops and unloads it again.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "Olvex/Interface/Kernel.h"
 #include "OlvexUtility/Handle"
@@ -46,11 +48,25 @@ int Run(int argc, char** argv) {
     if (!Host::Scenario::Load(scenarioFile, scenario, error))
         return Fail(kUsage, error);
 
-    Host::Platform platform(Host::ClientFolderOptions(clientFolder));
-    if (!platform.Start(&error))
-        return Fail(kSetupFailed, error);
+    // The component reads its configuration beside the executable, the platform from the client folder:
+    // both must be the same client, or a run would mix two of them.
+    std::error_code ec;
+    const std::filesystem::path ownFolder =
+        std::filesystem::weakly_canonical(Utility::WideToUtf8(Utility::GetModuleDir()), ec);
+    const std::filesystem::path clientBin = std::filesystem::weakly_canonical(
+        std::filesystem::path(Utility::WideToUtf8(clientFolder)) / "Bin", ec);
+    if (!std::filesystem::is_directory(Utility::WideToUtf8(clientFolder)))
+        return Fail(kSetupFailed, clientFolder + L" is not a folder");
+    if (ec || clientBin != ownFolder) {
+        return Fail(kSetupFailed, L"the client folder " + clientFolder + L" is not this host's: its Bin/ (" +
+                                      Utility::Utf8ToWide(clientBin.string()) +
+                                      L") is not the folder of olvex-host (" +
+                                      Utility::Utf8ToWide(ownFolder.string()) +
+                                      L"), whose configuration the component reads");
+    }
 
-    const std::string library = Utility::WideToUtf8(Utility::GetModuleDir()) + "/Components/libQXTEngine.so";
+    // Loaded before the platform is set up, so that a missing library leaves the client folder as it was.
+    const std::string library = ownFolder.string() + "/Components/libQXTEngine.so";
     Port::ModuleHandle module = Port::LoadModule(library);
     if (module == nullptr)
         return Fail(kSetupFailed, L"cannot load " + Utility::Utf8ToWide(library));
@@ -58,6 +74,12 @@ int Run(int argc, char** argv) {
     if (create == nullptr) {
         Port::FreeModule(module);
         return Fail(kSetupFailed, Utility::Utf8ToWide(library) + L" has no CreateComponent");
+    }
+
+    Host::Platform platform(Host::ClientFolderOptions(clientFolder));
+    if (!platform.Start(&error)) {
+        Port::FreeModule(module);
+        return Fail(kSetupFailed, error);
     }
 
     int outcome = kSetupFailed;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OlvexUtility/Handle"
 #include "framework/json/Value.h"
@@ -44,6 +45,8 @@ struct PlatformOptions {
     // The system manager's answers.
     std::wstring userDataPath;
     std::wstring version = L"1.0.0";
+    // How long the database waits for a file that another process holds locked.
+    int databaseBusyTimeoutMs = 5000;
     // True: the time service runs on a ManualClock that AdvanceClock moves; false: on the system clock.
     bool manualClock = true;
 };
@@ -66,7 +69,8 @@ public:
     Platform& operator=(const Platform&) = delete;
 
     // Loads the kernel values, creates the starting accounts and starts the host core. False, with
-    // `error` saying why and nothing started, when a file cannot be read or an account not made.
+    // `error` saying why (naming the file), nothing started and the folders that construction made
+    // taken away again, when the database cannot be used, a file cannot be read or an account not made.
     bool Start(std::wstring* error = nullptr);
 
     // Stops the host core: the centres deliver what was posted, the UI thread runs what it was handed,
@@ -114,7 +118,13 @@ public:
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
 private:
+    static constexpr int kErrorLevel = 4;
+
+    bool StartServices(std::wstring* error);
+    void RemoveCreatedFolders();
+
     const PlatformOptions options_;
+    std::vector<std::wstring> createdFolders_;  // made by construction for the log and the database
     Host host_;
     std::shared_ptr<ManualClock> manualClock_;
     Utility::Handle<EntityAccountMgr> accounts_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -207,6 +208,47 @@ TEST(Platform, ABadAccountsFileStopsTheStartAndSaysWhichAccount) {
         EXPECT_FALSE(platform.Start(&error)) << c.file;
         EXPECT_NE(error.find(c.says), std::wstring::npos) << Utility::WideToUtf8(error);
         EXPECT_FALSE(platform.Core().IsRunning());
+    }
+}
+
+TEST(Platform, AFailedStartNamesTheFileAndLeavesNoNewFoldersBehind) {
+    const struct {
+        const char* name;
+        const char* database;  // the text put where the database file goes; null: none
+        const char* accounts;
+        const wchar_t* says;
+    } cases[] = {
+        {.name = "not a database",
+         .database = "a note, not a database, long enough for the hundred bytes of a database file's "
+                     "header to be read from it",
+         .accounts = "[]",
+         .says = L"is not a database"},
+        {.name = "bad accounts", .database = nullptr, .accounts = "{", .says = L"accounts.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFile(folder.Narrow("accounts.json"), c.accounts);
+        PlatformOptions options = Bare(folder);
+        options.accountsFile = folder.Wide("accounts.json");
+        options.logFile = folder.Wide("Log/deep/Platform.log");
+        if (c.database != nullptr) {
+            std::filesystem::create_directories(folder.Narrow("Data"));
+            WriteFile(folder.Narrow("Data/QXTrade.sqlite"), c.database);
+        }
+        options.databaseFile =
+            c.database != nullptr ? folder.Wide("Data/QXTrade.sqlite") : folder.Wide("New/QXTrade.sqlite");
+        Platform platform(options);
+        std::wstring error;
+        EXPECT_FALSE(platform.Start(&error));
+        EXPECT_NE(error.find(c.says), std::wstring::npos) << Utility::WideToUtf8(error);
+        if (c.database != nullptr) {
+            EXPECT_NE(error.find(folder.Wide("Data/QXTrade.sqlite")), std::wstring::npos);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.Narrow("Log")));
+        EXPECT_FALSE(std::filesystem::exists(folder.Narrow("New")));
+        // What was there before stays.
+        EXPECT_EQ(std::filesystem::exists(folder.Narrow("Data/QXTrade.sqlite")), c.database != nullptr);
     }
 }
 
