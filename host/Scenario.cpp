@@ -81,7 +81,7 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             const std::wstring unknown = UnknownMember(value, {L"account", L"order", L"volume", L"price"});
             if (!unknown.empty())
                 return L"\"fillOrder\" has an unknown member \"" + unknown + L"\"";
-            if (value[L"account"].isNull() || !value[L"order"].isString() || !value[L"volume"].isInt() ||
+            if (value[L"account"].isNull() || !value[L"order"].isString() || !value[L"volume"].isInt64() ||
                 (!value[L"price"].isNull() && !value[L"price"].isString()))
                 return L"\"fillOrder\" needs \"account\" (an id), \"order\" (a string), \"volume\" (an int) "
                        L"and "

@@ -195,7 +195,7 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.error = L"no account " + JsonToFastString(id) + L" on the platform";
             } else if (step.kind == ScenarioStep::Kind::kFillOrder) {
                 result.value = Json::Value(account->FillOrder(step.value[L"order"].asString(),
-                                                              step.value[L"volume"].asInt(),
+                                                              step.value[L"volume"].asInt64(),
                                                               GetJsonString(step.value, L"price", L"")));
             } else {
                 account->SetFlowControlled(step.value[L"on"].asBool());
