@@ -12,6 +12,7 @@
 #include "host/Platform.h"
 #include "host/Scenario.h"
 #include "host/ScenarioRunner.h"
+#include "host/internal/ScenarioOps.h"
 #include "port/Module.h"
 
 namespace {
@@ -31,13 +32,34 @@ int Fail(int code, const std::wstring& message) {
     return code;
 }
 
+constexpr char kUsageText[] =
+    "usage: olvex-host <client folder> <scenario file>\n"
+    "       olvex-host --help\n"
+    "  The host belongs in <client folder>/Bin with libQXTEngine.so and libKZSvc.so in its\n"
+    "  Components folder. Exit codes: 0 passed, 1 a step failed, 2 bad scenario or a step\n"
+    "  that could not be carried out, 3 the platform or the component could not be set up.\n";
+
+constexpr char kStepsText[] =
+    "A scenario is a JSON array of steps; each has one action, and may have \"name\" and \"expect\":\n"
+    "  {\"call\": operation, \"args\": [...]}            an engine operation (below)\n"
+    "  {\"contract\": operation, \"args\": [...]}        a contract operation (below)\n"
+    "  {\"post\": message id, \"param\": value}          a message on the normal centre\n"
+    "  {\"wait\": message id, \"timeout\": ms}            the next message of that id\n"
+    "  {\"advance\": seconds}                            the platform clock moves on\n"
+    "  {\"createAccount\": description}                 a new entity account\n"
+    "  {\"fillOrder\": {account, order, volume, price}} the exchange fills an order\n"
+    "  {\"flowControl\": {account, on}}                 the account's rate-limited state\n"
+    "  {\"component\": \"Start\" | \"Stop\"}                the component's own operation\n";
+
 int Run(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsageText << "\n"
+                  << kStepsText << "\n"
+                  << Utility::WideToUtf8(Host::internal::OperationsHelp());
+        return Host::ScenarioRunner::kPassed;
+    }
     if (argc != 3) {
-        std::cerr
-            << "usage: olvex-host <client folder> <scenario file>\n"
-               "  The host belongs in <client folder>/Bin with libQXTEngine.so and libKZSvc.so in its\n"
-               "  Components folder. Exit codes: 0 passed, 1 a step failed, 2 bad scenario or a step\n"
-               "  that could not be carried out, 3 the platform or the component could not be set up.\n";
+        std::cerr << kUsageText;
         return kUsage;
     }
     const std::wstring clientFolder = Utility::Utf8ToWide(argv[1]);

@@ -112,6 +112,14 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
     return L"unknown action";
 }
 
+// "; nearest: A, B, C" for a name that is not an operation.
+std::wstring Nearest(const std::wstring& name) {
+    std::wstring text;
+    for (const std::wstring& candidate : internal::NearestOperations(name))
+        text += (text.empty() ? L"; nearest: " : L", ") + candidate;
+    return text;
+}
+
 // The step's other members, checked against its action.
 std::wstring ReadMembers(const Action& action, const Json::Value& object, ScenarioStep& step) {
     if (object.isMember(L"name")) {
@@ -133,14 +141,14 @@ std::wstring ReadMembers(const Action& action, const Json::Value& object, Scenar
         case ScenarioStep::Kind::kCall: {
             const internal::EngineOperation* operation = internal::FindEngineOperation(step.operation);
             if (operation == nullptr)
-                return L"unknown engine operation \"" + step.operation + L"\"";
+                return L"unknown engine operation \"" + step.operation + L"\"" + Nearest(step.operation);
             step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
             return internal::CheckArguments(operation->kinds, object[L"args"]);
         }
         case ScenarioStep::Kind::kContract: {
             const internal::ContractOperation* operation = internal::FindContractOperation(step.operation);
             if (operation == nullptr)
-                return L"unknown contract operation \"" + step.operation + L"\"";
+                return L"unknown contract operation \"" + step.operation + L"\"" + Nearest(step.operation);
             step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
             return internal::CheckArguments(operation->kinds, object[L"args"]);
         }
@@ -223,10 +231,27 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
 
 bool Scenario::Load(const std::wstring& path, Scenario& scenario, std::wstring& error) {
     Json::Value document;
-    if (!ReadJsonFile(path, document, error))
+    std::wstring text;
+    if (!ReadJsonFile(path, document, error, &text))
         return false;
     if (!FromJson(document, scenario, error)) {
         error = path + L": " + error;
+        return false;
+    }
+    // The reader keeps the last of two equal names; in a scenario that is a mistake to show, not to
+    // settle silently.
+    std::wstring repeated;
+    std::ptrdiff_t offset = 0;
+    if (FindRepeatedMember(text, repeated, offset)) {
+        std::wstring where = TextPosition(text, offset);
+        for (Json::ArrayIndex i = 0; i < document.size(); ++i) {
+            if (document[i].getOffsetStart() <= offset && offset < document[i].getOffsetLimit()) {
+                where = StepLabel(scenario.steps_[i]) + L", " + where;
+                break;
+            }
+        }
+        error = path + L": " + where + L": member \"" + repeated + L"\" given twice";
+        scenario.steps_.clear();
         return false;
     }
     return true;

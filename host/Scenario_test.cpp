@@ -9,6 +9,7 @@
 
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "host/internal/ScenarioOps.h"
 #include "host/services/testing/JsonPrint.h"
 #include "host/services/testing/TempFolder.h"
 
@@ -109,11 +110,14 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
-         L"step 2 (PlaceOrder): unknown engine operation \"PlaceOrder\""},
+         L"step 2 (PlaceOrder): unknown engine operation \"PlaceOrder\"; nearest: QueryOrders, CreateLogger, "
+         L"IsTradeLocked"},
         {LR"([{"call": "PlaceOrder", "name": "my order"}])",
-         L"step 1 (my order): unknown engine operation \"PlaceOrder\""},
+         L"step 1 (my order): unknown engine operation \"PlaceOrder\"; nearest: QueryOrders, CreateLogger, "
+         L"IsTradeLocked"},
         {LR"([{"contract": "IsComboCodes", "args": ["x"]}])",
-         L"step 1 (IsComboCodes): unknown contract operation \"IsComboCodes\""},
+         L"step 1 (IsComboCodes): unknown contract operation \"IsComboCodes\"; nearest: IsComboCode, "
+         L"IsComboContract, IsOptionCode"},
         {LR"([{"call": 56}])", L"step 1: \"call\" must name an operation"},
         {LR"([{"call": ""}])", L"step 1: \"call\" must name an operation"},
         {LR"([{"call": "GetGlobalInt"}])", L"step 1 (GetGlobalInt): takes 1 argument, got 0"},
@@ -161,6 +165,61 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         EXPECT_EQ(error, c.error) << Utility::WideToUtf8(c.document);
         EXPECT_TRUE(scenario.Steps().empty());
     }
+}
+
+TEST(Scenario, LoadIsStrictAboutTrailingTextAndRepeatedMembers) {
+    const struct {
+        const char* name;
+        const char* file;
+        const wchar_t* error;  // after the file name; null: loads
+    } cases[] = {
+        {.name = "trailing text",
+         .file = "[{\"call\": \"NextSequenceNo\"}]\n]",
+         .error = L": line 2, column 1: text after the end of the document"},
+        {.name = "a second document",
+         .file = "[]\n[]",
+         .error = L": line 2, column 1: text after the end of the document"},
+        {.name = "comments and blanks after the list", .file = "[] // done\n/* end */\n", .error = nullptr},
+        {.name = "a member twice in a step",
+         .file = "[{\"call\": \"NextSequenceNo\"},\n {\"name\": \"a\", \"call\": \"GetGlobalInt\", \"args\": "
+                 "[\"x\"], \"name\": \"b\"}]",
+         .error = L": step 2 (b), line 2, column 55: member \"name\" given twice"},
+        {.name = "a member twice deep inside a step",
+         .file = "[{\"post\": 1, \"param\": {\"list\": [{\"k\": 1, \"k\": 2}]}}]",
+         .error = L": step 1 (post 1), line 1, column 42: member \"k\" given twice"},
+        {.name = "equal names in sibling objects",
+         .file = "[{\"post\": 1, \"param\": [{\"k\": 1}, {\"k\": 2}]}]",
+         .error = nullptr},
+        {.name = "a name equal to a value",
+         .file = "[{\"post\": 1, \"param\": {\"post\": \"post\"}}]",
+         .error = nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        std::ofstream(folder.Narrow("s.json"), std::ios::binary) << c.file;
+        Scenario scenario;
+        std::wstring error;
+        const bool loaded = Scenario::Load(folder.Wide("s.json"), scenario, error);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(loaded) << Utility::WideToUtf8(error);
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(error, folder.Wide("s.json") + c.error);
+            EXPECT_TRUE(scenario.Steps().empty());
+        }
+    }
+}
+
+TEST(ScenarioOperations, HelpNamesEveryArgumentOfEveryOperation) {
+    const std::wstring help = internal::OperationsHelp();
+    for (const wchar_t* line :
+         {L"  DoTradeAction(account, nFunID, [vParam], [vOption], [hWnd])\n", L"  NextSequenceNo()\n",
+          L"  GetGlobalString(key, [value])\n", L"  EncryptString(text, password)\n",
+          L"  ParseContractKey(text)\n", L"  GetCachedContract(accountRecord, code)\n"}) {
+        EXPECT_NE(help.find(line), std::wstring::npos) << Utility::WideToUtf8(line);
+    }
+    EXPECT_EQ(help.find(L" ?)"), std::wstring::npos) << "names and kinds differ in number";
 }
 
 TEST(Scenario, LoadNamesTheFileInItsErrors) {
