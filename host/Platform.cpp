@@ -11,6 +11,7 @@
 #include "framework/json/Json.h"
 #include "host/JsonFile.h"
 #include "host/services/ContractSet.h"
+#include "port/SystemClock.h"
 
 namespace Olvex::Host {
 
@@ -120,6 +121,16 @@ bool Platform::Start(std::wstring* error) {
         return false;
     }
     started_ = true;
+    if (manualClock_) {
+        // The manual clock reads the market's civil time, China Standard Time; the process's system clock
+        // is UTC.
+        Port::SetSystemClockSource(
+            [](void* context) {
+                return (static_cast<ManualClock*>(context)->Now() - Port::kChinaStandardOffsetSeconds) * 1000;
+            },
+            manualClock_.get());
+        drivesSystemClock_ = true;
+    }
     return true;
 }
 
@@ -171,6 +182,10 @@ void Platform::Stop() {
     // Long loads of the component look at this to give up while the platform goes down.
     universal_->SetExiting(true);
     host_.Stop();
+    if (drivesSystemClock_) {
+        Port::SetSystemClockSource(nullptr, nullptr);
+        drivesSystemClock_ = false;
+    }
 }
 
 std::size_t Platform::Drive() {

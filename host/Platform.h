@@ -47,7 +47,9 @@ struct PlatformOptions {
     std::wstring version = L"1.0.0";
     // How long the database waits for a file that another process holds locked.
     int databaseBusyTimeoutMs = 5000;
-    // True: the time service runs on a ManualClock that AdvanceClock moves; false: on the system clock.
+    // True: the time service runs on a ManualClock that AdvanceClock moves, and from Start to Stop the
+    // manual clock drives the process's system clock (port/SystemClock.h; the manual clock reads China
+    // Standard Time), so every date the component gives follows it; false: on the system clock.
     bool manualClock = true;
 };
 
@@ -140,6 +142,7 @@ private:
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
     bool started_ = false;
+    bool drivesSystemClock_ = false;
 };
 
 }  // namespace Olvex::Host

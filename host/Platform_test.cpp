@@ -20,6 +20,8 @@
 #include "framework/json/Json.h"
 #include "host/services/testing/JsonPrint.h"
 #include "host/services/testing/TempFolder.h"
+#include "port/LocalTime.h"
+#include "port/SystemClock.h"
 
 namespace Olvex::Host {
 namespace {
@@ -357,6 +359,29 @@ TEST(Platform, AdvanceClockFiresTheTimersThatCameDue) {
     platform.Core().NormalCentre().Flush();
     ASSERT_EQ(recorder->Messages().size(), 1u);
     EXPECT_EQ(recorder->Messages()[0].second, id);
+}
+
+TEST(Platform, TheManualClockDrivesTheProcesssSystemClockFromStartToStop) {
+    TempFolder folder;
+    {
+        Platform platform(Bare(folder));
+        EXPECT_FALSE(Port::SystemClockIsDriven());
+        ASSERT_TRUE(platform.Start());
+        platform.GetManualClock()->SetDateTime(2024, 6, 3, 9, 0, 0);
+        EXPECT_EQ(Port::SystemClockSeconds(), 1717376400);  // 01:00 UTC
+        platform.AdvanceClock(90);
+        EXPECT_EQ(Port::SystemClockSeconds(), 1717376490);
+        const Port::LocalTime t = Port::GetLocalTime();
+        EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+                  (std::vector<int>{2024, 6, 3, 9, 1, 30}));
+        platform.Stop();
+        EXPECT_FALSE(Port::SystemClockIsDriven());
+    }
+    PlatformOptions options = Bare(folder);
+    options.manualClock = false;
+    Platform onTheSystemClock(options);
+    ASSERT_TRUE(onTheSystemClock.Start());
+    EXPECT_FALSE(Port::SystemClockIsDriven());
 }
 
 TEST(Platform, TheSystemClockCannotBeAdvanced) {
