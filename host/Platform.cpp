@@ -1,7 +1,9 @@
 // The reference platform: the host core and the simulated services, wired over a client folder.
 #include "host/Platform.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 #include <utility>
@@ -53,6 +55,7 @@ PlatformOptions ClientFolderOptions(const std::wstring& clientFolder) {
     options.logFile = clientFolder + L"/Log/Platform.log";
     options.accountsFile = clientFolder + L"/Cfg/Host/Accounts.json";
     options.userDataPath = clientFolder + L"/User";
+    options.engineLogFolder = clientFolder + L"/Bin/Log";
     return options;
 }
 
@@ -121,6 +124,14 @@ bool Platform::Start(std::wstring* error) {
         return false;
     }
     started_ = true;
+    if (!options_.engineLogFolder.empty()) {
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(Utility::WideToUtf8(options_.engineLogFolder), ec)) {
+            if (entry.is_regular_file(ec))
+                engineLogStart_[entry.path().string()] = entry.file_size(ec);
+        }
+    }
     if (manualClock_) {
         // The manual clock reads the market's civil time, China Standard Time; the process's system clock
         // is UTC.
@@ -285,6 +296,33 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
     if (!contractSetPath.isNull())
         ApplyContractSet(contractSet, account.get(), quotes_.get(), optionsData_.get());
     return account;
+}
+
+std::vector<std::wstring> Platform::EngineLogLines() const {
+    std::vector<std::wstring> lines;
+    if (options_.engineLogFolder.empty())
+        return lines;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Utility::WideToUtf8(options_.engineLogFolder), ec)) {
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        auto start = engineLogStart_.find(file);
+        if (start != engineLogStart_.end())
+            in.seekg(static_cast<std::streamoff>(start->second));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(Utility::Utf8ToWide(line));
+        }
+    }
+    return lines;
 }
 
 Utility::Handle<EntityAccount> Platform::FindAccount(const Json::Value& accountId) {

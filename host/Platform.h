@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ struct PlatformOptions {
     std::wstring databaseFile;
     // The log service's file; empty: lines in memory only.
     std::wstring logFile;
+    // The folder of the engine's own log files (the host's Bin/Log); empty: none.
+    std::wstring engineLogFolder;
     // The accounts the platform starts with (see Platform::CreateAccount for one element's form), a
     // UTF-8 JSON array; empty: none.
     std::wstring accountsFile;
@@ -102,6 +105,9 @@ public:
     // The account of an "EAccountID" value, or empty.
     Utility::Handle<EntityAccount> FindAccount(const Json::Value& accountId);
 
+    // The lines of the engine's log files written since Start, file by file (files in name order).
+    std::vector<std::wstring> EngineLogLines() const;
+
     Host& Core() { return host_; }
     const PlatformOptions& Options() const { return options_; }
     // The kernel as a component receives it.
@@ -127,6 +133,7 @@ private:
 
     const PlatformOptions options_;
     std::vector<std::wstring> createdFolders_;  // made by construction for the log and the database
+    std::map<std::string, std::uintmax_t> engineLogStart_;  // file -> its size at Start
     Host host_;
     std::shared_ptr<ManualClock> manualClock_;
     Utility::Handle<EntityAccountMgr> accounts_;

@@ -384,6 +384,19 @@ TEST(Platform, TheManualClockDrivesTheProcesssSystemClockFromStartToStop) {
     EXPECT_FALSE(Port::SystemClockIsDriven());
 }
 
+TEST(Platform, EngineLogLinesAreThoseWrittenSinceStart) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Narrow("Bin/Log"));
+    WriteFile(folder.Narrow("Bin/Log/a.log"), "old line\n");
+    PlatformOptions options = Bare(folder);
+    options.engineLogFolder = folder.Wide("Bin/Log");
+    Platform platform(options);
+    ASSERT_TRUE(platform.Start());
+    std::ofstream(folder.Narrow("Bin/Log/a.log"), std::ios::app | std::ios::binary) << "new line\r\n";
+    WriteFile(folder.Narrow("Bin/Log/b.log"), "second file\n");
+    EXPECT_EQ(platform.EngineLogLines(), (std::vector<std::wstring>{L"new line", L"second file"}));
+}
+
 TEST(Platform, TheSystemClockCannotBeAdvanced) {
     TempFolder folder;
     PlatformOptions options = Bare(folder);

@@ -30,6 +30,11 @@ const Action kActions[] = {
     {L"fillOrder", ScenarioStep::Kind::kFillOrder, nullptr},
     {L"flowControl", ScenarioStep::Kind::kFlowControl, nullptr},
     {L"component", ScenarioStep::Kind::kComponent, nullptr},
+    {L"connectStatus", ScenarioStep::Kind::kConnectStatus, nullptr},
+    {L"createVirtualAccount", ScenarioStep::Kind::kCreateVirtualAccount, nullptr},
+    {L"bindAccount", ScenarioStep::Kind::kBindAccount, nullptr},
+    {L"virtualAccount", ScenarioStep::Kind::kVirtualAccount, nullptr},
+    {L"logLines", ScenarioStep::Kind::kLogLines, nullptr},
 };
 
 // Every member of `object` is one of `allowed`; else the first that is not.
@@ -100,6 +105,61 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
                 return L"\"flowControl\" needs \"account\" (an id) and \"on\" (a boolean)";
             step.value = value;
             step.name = L"flowControl";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kConnectStatus: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"account", L"status"}) : L"";
+            if (!value.isObject() || !unknown.empty() || value[L"account"].isNull() ||
+                !value[L"status"].isString())
+                return L"\"connectStatus\" needs \"account\" (an id) and \"status\" (a string) and nothing "
+                       L"else";
+            step.value = value;
+            step.name = L"connectStatus";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kCreateVirtualAccount: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"Generator", L"Identity", L"Bind"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !value[L"Generator"].isString() ||
+                value[L"Generator"].asString().empty() || !value[L"Identity"].isString() ||
+                value[L"Identity"].asString().empty() ||
+                (!value[L"Bind"].isNull() && !value[L"Bind"].isArray()))
+                return L"\"createVirtualAccount\" needs \"Generator\" and \"Identity\" (non-empty strings) "
+                       L"and "
+                       L"may have \"Bind\" (an array of entity account ids)";
+            step.value = value;
+            step.name = L"createVirtualAccount";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kBindAccount: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"virtual", L"account"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !value[L"virtual"].isString() ||
+                value[L"account"].isNull())
+                return L"\"bindAccount\" needs \"virtual\" (a VAccountID) and \"account\" (an entity account "
+                       L"id)";
+            step.value = value;
+            step.name = L"bindAccount";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kVirtualAccount:
+            if (!value.isString() || value.asString().empty())
+                return L"\"virtualAccount\" must be a VAccountID (a string)";
+            step.value = value;
+            step.name = L"virtualAccount " + value.asString();
+            return std::wstring();
+        case ScenarioStep::Kind::kLogLines: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"logger", L"contains"}) : L"";
+            const Json::Value& logger = value[L"logger"];
+            if (!value.isObject() || !unknown.empty() ||
+                !(logger.isInt() || (logger.isString() && logger.asString() == L"engine")) ||
+                (!value[L"contains"].isNull() && !value[L"contains"].isString()))
+                return L"\"logLines\" needs \"logger\" (a logger id or \"engine\") and may have \"contains\" "
+                       L"(a string)";
+            step.value = value;
+            step.name = L"logLines";
             return std::wstring();
         }
         case ScenarioStep::Kind::kComponent:
@@ -213,7 +273,8 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
         if (found == nullptr) {
             error = StepLabel(step) +
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
-                    L"flowControl, component)";
+                    L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
+                    L"virtualAccount, logLines)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);

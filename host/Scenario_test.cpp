@@ -58,6 +58,19 @@ TEST(Scenario, ReadsEachKindOfStep) {
          L"null", LR"({"account": "A1", "on": true})", 0, 2000, 0},
         {LR"({"component": "Stop"})", Kind::kComponent, L"component Stop", L"Stop", L"null", L"null", 0, 2000,
          0},
+        {LR"({"connectStatus": {"account": "A1", "status": "Broken"}})", Kind::kConnectStatus,
+         L"connectStatus", L"", L"null", LR"({"account": "A1", "status": "Broken"})", 0, 2000, 0},
+        {LR"({"createVirtualAccount": {"Generator": "G", "Identity": "1", "Bind": ["A1"]}})",
+         Kind::kCreateVirtualAccount, L"createVirtualAccount", L"", L"null",
+         LR"({"Generator": "G", "Identity": "1", "Bind": ["A1"]})", 0, 2000, 0},
+        {LR"({"bindAccount": {"virtual": "G:1", "account": "A2"}})", Kind::kBindAccount, L"bindAccount", L"",
+         L"null", LR"({"virtual": "G:1", "account": "A2"})", 0, 2000, 0},
+        {LR"({"virtualAccount": "G:1"})", Kind::kVirtualAccount, L"virtualAccount G:1", L"", L"null",
+         LR"("G:1")", 0, 2000, 0},
+        {LR"({"logLines": {"logger": 7, "contains": "x"}})", Kind::kLogLines, L"logLines", L"", L"null",
+         LR"({"logger": 7, "contains": "x"})", 0, 2000, 0},
+        {LR"({"logLines": {"logger": "engine"}})", Kind::kLogLines, L"logLines", L"", L"null",
+         LR"({"logger": "engine"})", 0, 2000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
@@ -105,8 +118,8 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {L"[1]", L"step 1: a step is a JSON object"},
         {L"[{}]",
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
-         L"flowControl, "
-         L"component)"},
+         L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
+         L"logLines)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
@@ -157,6 +170,17 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"flowControl": {"account": "A1"}}])",
          L"step 1: \"flowControl\" needs \"account\" (an id) and \"on\" (a boolean)"},
         {LR"([{"component": "Restart"}])", L"step 1: \"component\" must be \"Start\" or \"Stop\""},
+        {LR"([{"connectStatus": {"account": "A1", "status": 1}}])",
+         L"step 1: \"connectStatus\" needs \"account\" (an id) and \"status\" (a string) and nothing else"},
+        {LR"([{"createVirtualAccount": {"Generator": "G"}}])",
+         L"step 1: \"createVirtualAccount\" needs \"Generator\" and \"Identity\" (non-empty strings) and may "
+         L"have \"Bind\" (an array of entity account ids)"},
+        {LR"([{"bindAccount": {"virtual": "G:1", "account": "A1", "extra": 1}}])",
+         L"step 1: \"bindAccount\" needs \"virtual\" (a VAccountID) and \"account\" (an entity account id)"},
+        {LR"([{"virtualAccount": 5}])", L"step 1: \"virtualAccount\" must be a VAccountID (a string)"},
+        {LR"([{"logLines": {"logger": "files"}}])",
+         L"step 1: \"logLines\" needs \"logger\" (a logger id or \"engine\") and may have \"contains\" (a "
+         L"string)"},
     };
     for (const auto& c : cases) {
         Scenario scenario;
