@@ -173,9 +173,9 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
 }
 
 // "; nearest: A, B, C" for a name that is not an operation.
-std::wstring Nearest(const std::wstring& name) {
+std::wstring Nearest(const std::wstring& name, bool engine) {
     std::wstring text;
-    for (const std::wstring& candidate : internal::NearestOperations(name))
+    for (const std::wstring& candidate : internal::NearestOperations(name, engine))
         text += (text.empty() ? L"; nearest: " : L", ") + candidate;
     return text;
 }
@@ -201,14 +201,16 @@ std::wstring ReadMembers(const Action& action, const Json::Value& object, Scenar
         case ScenarioStep::Kind::kCall: {
             const internal::EngineOperation* operation = internal::FindEngineOperation(step.operation);
             if (operation == nullptr)
-                return L"unknown engine operation \"" + step.operation + L"\"" + Nearest(step.operation);
+                return L"unknown engine operation \"" + step.operation + L"\"" +
+                       Nearest(step.operation, true);
             step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
             return internal::CheckArguments(operation->kinds, object[L"args"]);
         }
         case ScenarioStep::Kind::kContract: {
             const internal::ContractOperation* operation = internal::FindContractOperation(step.operation);
             if (operation == nullptr)
-                return L"unknown contract operation \"" + step.operation + L"\"" + Nearest(step.operation);
+                return L"unknown contract operation \"" + step.operation + L"\"" +
+                       Nearest(step.operation, false);
             step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
             return internal::CheckArguments(operation->kinds, object[L"args"]);
         }

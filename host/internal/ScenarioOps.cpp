@@ -476,10 +476,12 @@ std::wstring OperationsHelp() {
     return help;
 }
 
-std::vector<std::wstring> NearestOperations(const std::wstring& name, std::size_t count) {
+std::vector<std::wstring> NearestOperations(const std::wstring& name, bool engine, std::size_t count) {
     std::vector<std::pair<std::size_t, std::wstring>> candidates;
-    AddCandidates(kEngineOperations, name, candidates);
-    AddCandidates(kContractOperations, name, candidates);
+    if (engine)
+        AddCandidates(kEngineOperations, name, candidates);
+    else
+        AddCandidates(kContractOperations, name, candidates);
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<std::wstring> nearest;

@@ -52,8 +52,9 @@ const ContractOperation* FindContractOperation(const std::wstring& name);
 // Every operation of both tables, one line each with its arguments' names (optional ones in brackets).
 std::wstring OperationsHelp();
 
-// The `count` operation names of either table nearest to `name` (fewest edits first).
-std::vector<std::wstring> NearestOperations(const std::wstring& name, std::size_t count = 3);
+// The `count` names of the engine's (or the contract service's) operations nearest to `name`, fewest edits
+// first.
+std::vector<std::wstring> NearestOperations(const std::wstring& name, bool engine, std::size_t count = 3);
 
 // The empty text when `args` (an array, or null for none) fits `kinds`; otherwise what does not fit.
 std::wstring CheckArguments(const char* kinds, const Json::Value& args);
