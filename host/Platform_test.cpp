@@ -3,6 +3,7 @@
 #include "host/Platform.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
@@ -252,6 +253,31 @@ TEST(Platform, AFailedStartNamesTheFileAndLeavesNoNewFoldersBehind) {
         // What was there before stays.
         EXPECT_EQ(std::filesystem::exists(folder.Narrow("Data/QXTrade.sqlite")), c.database != nullptr);
     }
+}
+
+TEST(Platform, AFailedDatabaseWriteIsALogLine) {
+    TempFolder folder;
+    PlatformOptions options = Bare(folder);
+    options.databaseFile = folder.Wide("Data/QXTrade.sqlite");
+    options.databaseBusyTimeoutMs = 20;
+    Platform platform(options);
+    ASSERT_TRUE(platform.Start());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.Narrow("Data/QXTrade.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Handle<Interface::DatabaseI> database;
+    platform.Database().OpenDatabase(database, L"QXTrade", Json::Value());
+    Handle<Interface::DataTableI> table;
+    database->OpenTable(table, L"Global", Json::Value());
+    table->GetWritableData()[L"Lock"] = 0;
+    table->CommitData();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const std::vector<LogLine> lines = platform.Log().Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, LogLine::Kind::kModule);
+    EXPECT_EQ(lines[0].module, L"Database");
+    EXPECT_NE(lines[0].detail.find(folder.Wide("Data/QXTrade.sqlite")), std::wstring::npos);
 }
 
 TEST(Platform, CreateAccountRefusesDescriptionsOfAnotherForm) {

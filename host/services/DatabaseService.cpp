@@ -202,7 +202,11 @@ private:
         sqlite3_stmt* statement_ = nullptr;
     };
 
-    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // One fixed statement, prepared and run like every other.
+    bool Exec(const char* sql) {
+        Statement statement(db_, sql);
+        return statement.ok() && sqlite3_step(statement.get()) == SQLITE_DONE;
+    }
 
     void Fail(const std::wstring& what) {
         openError_ =
