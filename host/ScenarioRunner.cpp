@@ -214,6 +214,8 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 }
                 account->BindEntityAccount(entity);
             }
+            if (!result.error.empty())
+                break;
             Json::Value info;
             account->GetInfo(info);
             result.value = info[L"VAccountID"];
