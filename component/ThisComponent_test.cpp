@@ -10,6 +10,7 @@
 
 #include "Olvex/Interface/MessageIds.h"
 #include "component/testing/ComponentTestPlatform.h"
+#include "host/services/QuoteServices.h"
 #include "port/Event.h"
 
 namespace Olvex::Engine::testing {
@@ -178,15 +179,29 @@ TEST(ComponentMessageTest, ReloadNoticeCarriesExactlyTheAccountValue) {
 }
 
 TEST(ComponentMessageTest, ReloadRequestReloadsThroughTheContractServiceAndAnnouncesIt) {
-    ComponentTestPlatform platform;
+    ComponentTestPlatform platform(ServiceSet{.hostAccounts = true});
+    Handle<Host::EntityAccount> account =
+        platform.hostAccounts->CreateAccount(J(L"{\"EAccountID\": \"A1\"}"), 1);
+    account->AddContract(J(L"{\"54\": \"SHFE\", \"63\": \"rb2501\", \"364\": \"rb\"}"),
+                         J(L"{\"MarketID\": 2000, \"QXCode\": \"rb2501\", \"Market\": 0, \"Serial\": 0}"));
+    Handle<Host::UniversalService> universal(new Host::UniversalService);
+    platform.Add(universal);
     platform.component->Start();
     ASSERT_TRUE(platform.component->Contract());
-    const Json::Value account = J(L"{\"EAccountID\": \"A1\"}");
-    platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD, account, nullptr);
+    // The platform names the account by its id.
+    const Json::Value accountId(L"A1");
+    platform.host.NormalCentre().SendMsg(Interface::MSG_ACCOUNT_CONTRACTS_RELOAD, accountId, nullptr);
     platform.Flush();
     std::vector<CentreCall> posts = platform.centre->PostsOf(Interface::MSG_ACCOUNT_CONTRACTS_RELOADED);
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].param, account);
+    EXPECT_EQ(posts[0].param, accountId);
+    // The tables of the account were built from its contracts.
+    const auto products = platform.component->Contract()->GetProductTable(J(L"{\"EAccountID\": \"A1\"}"));
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products.begin()->second, std::vector<std::wstring>{L"rb2501"});
+    EXPECT_EQ(
+        platform.component->Contract()->GetCachedContract(J(L"{\"EAccountID\": \"A1\"}"), L"rb2501")[L"364"],
+        Json::Value(L"rb"));
 }
 
 TEST(ComponentMessageTest, ReloadRequestWithoutContractServicePostsNothing) {

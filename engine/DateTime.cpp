@@ -10,6 +10,7 @@
 #include "engine/UtcClock.h"
 #include "framework/json/Json.h"
 #include "framework/kernel/ServiceGetters.h"
+#include "port/SystemClock.h"
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
@@ -24,9 +25,7 @@ std::atomic<UtcSource> g_source{nullptr};
 std::int64_t UtcNow() {
     if (UtcSource source = g_source.load())
         return source();
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return Port::SystemClockSeconds();
 }
 
 void SetUtcSource(UtcSource source) {

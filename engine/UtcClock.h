@@ -7,7 +7,8 @@ namespace Olvex::Engine {
 
 using UtcSource = std::int64_t (*)();
 
-// The system clock unless a source was set. Any thread.
+// The process's system clock (port/SystemClock.h, which a host may drive) unless a source was set. Any
+// thread.
 std::int64_t UtcNow();
 
 // Replaces the source; null restores the system clock. Tests only.

@@ -1,8 +1,10 @@
 // olvex-host, the reference host: loads the trading engine component from its Components folder, starts
 // it on the simulated platform of a client folder, runs a scenario and stops and unloads it again.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "Olvex/Interface/Kernel.h"
 #include "OlvexUtility/Handle"
@@ -10,6 +12,7 @@
 #include "host/Platform.h"
 #include "host/Scenario.h"
 #include "host/ScenarioRunner.h"
+#include "host/internal/ScenarioOps.h"
 #include "port/Module.h"
 
 namespace {
@@ -29,13 +32,34 @@ int Fail(int code, const std::wstring& message) {
     return code;
 }
 
+constexpr char kUsageText[] =
+    "usage: olvex-host <client folder> <scenario file>\n"
+    "       olvex-host --help\n"
+    "  The host belongs in <client folder>/Bin with libQXTEngine.so and libKZSvc.so in its\n"
+    "  Components folder. Exit codes: 0 passed, 1 a step failed, 2 bad scenario or a step\n"
+    "  that could not be carried out, 3 the platform or the component could not be set up.\n";
+
+constexpr char kStepsText[] =
+    "A scenario is a JSON array of steps; each has one action, and may have \"name\" and \"expect\":\n"
+    "  {\"call\": operation, \"args\": [...]}            an engine operation (below)\n"
+    "  {\"contract\": operation, \"args\": [...]}        a contract operation (below)\n"
+    "  {\"post\": message id, \"param\": value}          a message on the normal centre\n"
+    "  {\"wait\": message id, \"timeout\": ms}            the next message of that id\n"
+    "  {\"advance\": seconds}                            the platform clock moves on\n"
+    "  {\"createAccount\": description}                 a new entity account\n"
+    "  {\"fillOrder\": {account, order, volume, price}} the exchange fills an order\n"
+    "  {\"flowControl\": {account, on}}                 the account's rate-limited state\n"
+    "  {\"component\": \"Start\" | \"Stop\"}                the component's own operation\n";
+
 int Run(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsageText << "\n"
+                  << kStepsText << "\n"
+                  << Utility::WideToUtf8(Host::internal::OperationsHelp());
+        return Host::ScenarioRunner::kPassed;
+    }
     if (argc != 3) {
-        std::cerr
-            << "usage: olvex-host <client folder> <scenario file>\n"
-               "  The host belongs in <client folder>/Bin with libQXTEngine.so and libKZSvc.so in its\n"
-               "  Components folder. Exit codes: 0 passed, 1 a step failed, 2 bad scenario or a step\n"
-               "  that could not be carried out, 3 the platform or the component could not be set up.\n";
+        std::cerr << kUsageText;
         return kUsage;
     }
     const std::wstring clientFolder = Utility::Utf8ToWide(argv[1]);
@@ -46,11 +70,25 @@ int Run(int argc, char** argv) {
     if (!Host::Scenario::Load(scenarioFile, scenario, error))
         return Fail(kUsage, error);
 
-    Host::Platform platform(Host::ClientFolderOptions(clientFolder));
-    if (!platform.Start(&error))
-        return Fail(kSetupFailed, error);
+    // The component reads its configuration beside the executable, the platform from the client folder:
+    // both must be the same client, or a run would mix two of them.
+    std::error_code ec;
+    const std::filesystem::path ownFolder =
+        std::filesystem::weakly_canonical(Utility::WideToUtf8(Utility::GetModuleDir()), ec);
+    const std::filesystem::path clientBin = std::filesystem::weakly_canonical(
+        std::filesystem::path(Utility::WideToUtf8(clientFolder)) / "Bin", ec);
+    if (!std::filesystem::is_directory(Utility::WideToUtf8(clientFolder)))
+        return Fail(kSetupFailed, clientFolder + L" is not a folder");
+    if (ec || clientBin != ownFolder) {
+        return Fail(kSetupFailed, L"the client folder " + clientFolder + L" is not this host's: its Bin/ (" +
+                                      Utility::Utf8ToWide(clientBin.string()) +
+                                      L") is not the folder of olvex-host (" +
+                                      Utility::Utf8ToWide(ownFolder.string()) +
+                                      L"), whose configuration the component reads");
+    }
 
-    const std::string library = Utility::WideToUtf8(Utility::GetModuleDir()) + "/Components/libQXTEngine.so";
+    // Loaded before the platform is set up, so that a missing library leaves the client folder as it was.
+    const std::string library = ownFolder.string() + "/Components/libQXTEngine.so";
     Port::ModuleHandle module = Port::LoadModule(library);
     if (module == nullptr)
         return Fail(kSetupFailed, L"cannot load " + Utility::Utf8ToWide(library));
@@ -58,6 +96,12 @@ int Run(int argc, char** argv) {
     if (create == nullptr) {
         Port::FreeModule(module);
         return Fail(kSetupFailed, Utility::Utf8ToWide(library) + L" has no CreateComponent");
+    }
+
+    Host::Platform platform(Host::ClientFolderOptions(clientFolder));
+    if (!platform.Start(&error)) {
+        Port::FreeModule(module);
+        return Fail(kSetupFailed, error);
     }
 
     int outcome = kSetupFailed;

@@ -1,6 +1,11 @@
 // The reference platform: the host core and the simulated services, wired over a client folder.
 #include "host/Platform.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
 #include <utility>
 
 #include "Olvex/Interface/Service.h"
@@ -8,6 +13,7 @@
 #include "framework/json/Json.h"
 #include "host/JsonFile.h"
 #include "host/services/ContractSet.h"
+#include "port/SystemClock.h"
 
 namespace Olvex::Host {
 
@@ -16,6 +22,21 @@ namespace {
 void SetError(std::wstring* error, std::wstring text) {
     if (error != nullptr)
         *error = std::move(text);
+}
+
+// The outermost folder of `folder` that does not exist yet (empty when it exists), so that what a failed
+// set-up made can be taken away again.
+std::wstring FirstMissingFolder(const std::wstring& folder) {
+    std::error_code ec;
+    std::filesystem::path path(Utility::WideToUtf8(folder));
+    std::filesystem::path missing;
+    while (!path.empty() && !std::filesystem::exists(path, ec)) {
+        missing = path;
+        if (!path.has_parent_path() || path.parent_path() == path)
+            break;
+        path = path.parent_path();
+    }
+    return missing.empty() ? std::wstring() : Utility::Utf8ToWide(missing.string());
 }
 
 template <class Service>
@@ -34,6 +55,7 @@ PlatformOptions ClientFolderOptions(const std::wstring& clientFolder) {
     options.logFile = clientFolder + L"/Log/Platform.log";
     options.accountsFile = clientFolder + L"/Cfg/Host/Accounts.json";
     options.userDataPath = clientFolder + L"/User";
+    options.engineLogFolder = clientFolder + L"/Bin/Log";
     return options;
 }
 
@@ -47,13 +69,25 @@ Platform::Platform(PlatformOptions options)
     accounts_ = Utility::Handle<EntityAccountMgr>(new EntityAccountMgr(normal));
     virtualAccounts_ = Utility::Handle<VirtualAccountMgr>(new VirtualAccountMgr());
     settings_ = Utility::Handle<QXTConfigService>(new QXTConfigService(options_.settingsFolder));
-    // The log service appends to its file but makes no folders.
-    if (!options_.logFile.empty())
-        Utility::CreateDirectories(Utility::GetParentDir(options_.logFile));
+    for (const std::wstring* file : {&options_.logFile, &options_.databaseFile}) {
+        if (file->empty())
+            continue;
+        const std::wstring missing = FirstMissingFolder(Utility::GetParentDir(*file));
+        if (!missing.empty())
+            createdFolders_.push_back(missing);
+        // The log service appends to its file but makes no folders.
+        Utility::CreateDirectories(Utility::GetParentDir(*file));
+    }
     log_ = Utility::Handle<LogService>(new LogService(options_.logFile));
     time_ = Utility::Handle<TimeService>(new TimeService(normal, std::move(clock)));
-    database_ = Utility::Handle<DatabaseService>(new DatabaseService(
-        options_.databaseFile.empty() ? std::wstring(L":memory:") : options_.databaseFile));
+    database_ = Utility::Handle<DatabaseService>(
+        new DatabaseService(options_.databaseFile.empty() ? std::wstring(L":memory:") : options_.databaseFile,
+                            options_.databaseBusyTimeoutMs));
+    // A write that is lost must not go unnoticed: the platform's log and standard error both say so.
+    database_->SetErrorSink([log = log_](const std::wstring& text) {
+        log->WriteModuleLog(kErrorLevel, L"database write failed", text, L"Database");
+        std::cerr << "olvex-host: database: " << Utility::WideToUtf8(text) << std::endl;
+    });
     users_ = Utility::Handle<UserMgrService>(new UserMgrService(options_.clientFolder, options_.userName));
     system_ = Utility::Handle<SysMgrService>(new SysMgrService(options_.userDataPath, options_.version));
     instructions_ = Utility::Handle<InstructService>(new InstructService());
@@ -85,6 +119,44 @@ bool Platform::Start(std::wstring* error) {
         SetError(error, L"the platform was started before");
         return false;
     }
+    if (!StartServices(error)) {
+        RemoveCreatedFolders();
+        return false;
+    }
+    started_ = true;
+    if (!options_.engineLogFolder.empty()) {
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(Utility::WideToUtf8(options_.engineLogFolder), ec)) {
+            if (entry.is_regular_file(ec))
+                engineLogStart_[entry.path().string()] = entry.file_size(ec);
+        }
+    }
+    if (manualClock_) {
+        // The manual clock reads the market's civil time, China Standard Time; the process's system clock
+        // is UTC.
+        Port::SetSystemClockSource(
+            [](void* context) {
+                return (static_cast<ManualClock*>(context)->Now() - Port::kChinaStandardOffsetSeconds) * 1000;
+            },
+            manualClock_.get());
+        drivesSystemClock_ = true;
+    }
+    return true;
+}
+
+void Platform::RemoveCreatedFolders() {
+    std::error_code ec;
+    for (const std::wstring& folder : createdFolders_)
+        std::filesystem::remove_all(Utility::WideToUtf8(folder), ec);
+    createdFolders_.clear();
+}
+
+bool Platform::StartServices(std::wstring* error) {
+    if (!database_->IsOpen()) {
+        SetError(error, L"the database " + database_->OpenError());
+        return false;
+    }
     Json::Value accounts(Json::arrayValue);
     if (!options_.accountsFile.empty()) {
         std::wstring readError;
@@ -113,7 +185,6 @@ bool Platform::Start(std::wstring* error) {
         SetError(error, L"the host core did not start");
         return false;
     }
-    started_ = true;
     return true;
 }
 
@@ -122,6 +193,10 @@ void Platform::Stop() {
     // Long loads of the component look at this to give up while the platform goes down.
     universal_->SetExiting(true);
     host_.Stop();
+    if (drivesSystemClock_) {
+        Port::SetSystemClockSource(nullptr, nullptr);
+        drivesSystemClock_ = false;
+    }
 }
 
 std::size_t Platform::Drive() {
@@ -221,6 +296,33 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
     if (!contractSetPath.isNull())
         ApplyContractSet(contractSet, account.get(), quotes_.get(), optionsData_.get());
     return account;
+}
+
+std::vector<std::wstring> Platform::EngineLogLines() const {
+    std::vector<std::wstring> lines;
+    if (options_.engineLogFolder.empty())
+        return lines;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Utility::WideToUtf8(options_.engineLogFolder), ec)) {
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        auto start = engineLogStart_.find(file);
+        if (start != engineLogStart_.end())
+            in.seekg(static_cast<std::streamoff>(start->second));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(Utility::Utf8ToWide(line));
+        }
+    }
+    return lines;
 }
 
 Utility::Handle<EntityAccount> Platform::FindAccount(const Json::Value& accountId) {

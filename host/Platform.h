@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OlvexUtility/Handle"
 #include "framework/json/Value.h"
@@ -37,6 +39,8 @@ struct PlatformOptions {
     std::wstring databaseFile;
     // The log service's file; empty: lines in memory only.
     std::wstring logFile;
+    // The folder of the engine's own log files (the host's Bin/Log); empty: none.
+    std::wstring engineLogFolder;
     // The accounts the platform starts with (see Platform::CreateAccount for one element's form), a
     // UTF-8 JSON array; empty: none.
     std::wstring accountsFile;
@@ -44,7 +48,11 @@ struct PlatformOptions {
     // The system manager's answers.
     std::wstring userDataPath;
     std::wstring version = L"1.0.0";
-    // True: the time service runs on a ManualClock that AdvanceClock moves; false: on the system clock.
+    // How long the database waits for a file that another process holds locked.
+    int databaseBusyTimeoutMs = 5000;
+    // True: the time service runs on a ManualClock that AdvanceClock moves, and from Start to Stop the
+    // manual clock drives the process's system clock (port/SystemClock.h; the manual clock reads China
+    // Standard Time), so every date the component gives follows it; false: on the system clock.
     bool manualClock = true;
 };
 
@@ -66,7 +74,8 @@ public:
     Platform& operator=(const Platform&) = delete;
 
     // Loads the kernel values, creates the starting accounts and starts the host core. False, with
-    // `error` saying why and nothing started, when a file cannot be read or an account not made.
+    // `error` saying why (naming the file), nothing started and the folders that construction made
+    // taken away again, when the database cannot be used, a file cannot be read or an account not made.
     bool Start(std::wstring* error = nullptr);
 
     // Stops the host core: the centres deliver what was posted, the UI thread runs what it was handed,
@@ -96,6 +105,9 @@ public:
     // The account of an "EAccountID" value, or empty.
     Utility::Handle<EntityAccount> FindAccount(const Json::Value& accountId);
 
+    // The lines of the engine's log files written since Start, file by file (files in name order).
+    std::vector<std::wstring> EngineLogLines() const;
+
     Host& Core() { return host_; }
     const PlatformOptions& Options() const { return options_; }
     // The kernel as a component receives it.
@@ -114,7 +126,14 @@ public:
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
 private:
+    static constexpr int kErrorLevel = 4;
+
+    bool StartServices(std::wstring* error);
+    void RemoveCreatedFolders();
+
     const PlatformOptions options_;
+    std::vector<std::wstring> createdFolders_;  // made by construction for the log and the database
+    std::map<std::string, std::uintmax_t> engineLogStart_;  // file -> its size at Start
     Host host_;
     std::shared_ptr<ManualClock> manualClock_;
     Utility::Handle<EntityAccountMgr> accounts_;
@@ -130,6 +149,7 @@ private:
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
     bool started_ = false;
+    bool drivesSystemClock_ = false;
 };
 
 }  // namespace Olvex::Host

@@ -3,8 +3,10 @@
 #include "host/Platform.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,8 @@
 #include "framework/json/testing/JsonText.h"
 #include "framework/utility/testing/TempFolder.h"
 #include "host/services/testing/JsonPrint.h"
+#include "port/LocalTime.h"
+#include "port/SystemClock.h"
 
 namespace Olvex::Host {
 namespace {
@@ -208,6 +212,72 @@ TEST(Platform, ABadAccountsFileStopsTheStartAndSaysWhichAccount) {
     }
 }
 
+TEST(Platform, AFailedStartNamesTheFileAndLeavesNoNewFoldersBehind) {
+    const struct {
+        const char* name;
+        const char* database;  // the text put where the database file goes; null: none
+        const char* accounts;
+        const wchar_t* says;
+    } cases[] = {
+        {.name = "not a database",
+         .database = "a note, not a database, long enough for the hundred bytes of a database file's "
+                     "header to be read from it",
+         .accounts = "[]",
+         .says = L"is not a database"},
+        {.name = "bad accounts", .database = nullptr, .accounts = "{", .says = L"accounts.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFile(folder.File("accounts.json"), c.accounts);
+        PlatformOptions options = Bare(folder);
+        options.accountsFile = folder.WideFile("accounts.json");
+        options.logFile = folder.WideFile("Log/deep/Platform.log");
+        if (c.database != nullptr) {
+            std::filesystem::create_directories(folder.File("Data"));
+            WriteFile(folder.File("Data/QXTrade.sqlite"), c.database);
+        }
+        options.databaseFile = c.database != nullptr ? folder.WideFile("Data/QXTrade.sqlite")
+                                                     : folder.WideFile("New/QXTrade.sqlite");
+        Platform platform(options);
+        std::wstring error;
+        EXPECT_FALSE(platform.Start(&error));
+        EXPECT_NE(error.find(c.says), std::wstring::npos) << Utility::WideToUtf8(error);
+        if (c.database != nullptr) {
+            EXPECT_NE(error.find(folder.WideFile("Data/QXTrade.sqlite")), std::wstring::npos);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.File("Log")));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("New")));
+        // What was there before stays.
+        EXPECT_EQ(std::filesystem::exists(folder.File("Data/QXTrade.sqlite")), c.database != nullptr);
+    }
+}
+
+TEST(Platform, AFailedDatabaseWriteIsALogLine) {
+    TempFolder folder;
+    PlatformOptions options = Bare(folder);
+    options.databaseFile = folder.WideFile("Data/QXTrade.sqlite");
+    options.databaseBusyTimeoutMs = 20;
+    Platform platform(options);
+    ASSERT_TRUE(platform.Start());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("Data/QXTrade.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Handle<Interface::DatabaseI> database;
+    platform.Database().OpenDatabase(database, L"QXTrade", Json::Value());
+    Handle<Interface::DataTableI> table;
+    database->OpenTable(table, L"Global", Json::Value());
+    table->GetWritableData()[L"Lock"] = 0;
+    table->CommitData();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const std::vector<LogLine> lines = platform.Log().Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, LogLine::Kind::kModule);
+    EXPECT_EQ(lines[0].module, L"Database");
+    EXPECT_NE(lines[0].detail.find(folder.WideFile("Data/QXTrade.sqlite")), std::wstring::npos);
+}
+
 TEST(Platform, CreateAccountRefusesDescriptionsOfAnotherForm) {
     TempFolder folder;
     Platform platform(Bare(folder));
@@ -313,6 +383,42 @@ TEST(Platform, AdvanceClockFiresTheTimersThatCameDue) {
     platform.Core().NormalCentre().Flush();
     ASSERT_EQ(recorder->Messages().size(), 1u);
     EXPECT_EQ(recorder->Messages()[0].second, id);
+}
+
+TEST(Platform, TheManualClockDrivesTheProcesssSystemClockFromStartToStop) {
+    TempFolder folder;
+    {
+        Platform platform(Bare(folder));
+        EXPECT_FALSE(Port::SystemClockIsDriven());
+        ASSERT_TRUE(platform.Start());
+        platform.GetManualClock()->SetDateTime(2024, 6, 3, 9, 0, 0);
+        EXPECT_EQ(Port::SystemClockSeconds(), 1717376400);  // 01:00 UTC
+        platform.AdvanceClock(90);
+        EXPECT_EQ(Port::SystemClockSeconds(), 1717376490);
+        const Port::LocalTime t = Port::GetLocalTime();
+        EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+                  (std::vector<int>{2024, 6, 3, 9, 1, 30}));
+        platform.Stop();
+        EXPECT_FALSE(Port::SystemClockIsDriven());
+    }
+    PlatformOptions options = Bare(folder);
+    options.manualClock = false;
+    Platform onTheSystemClock(options);
+    ASSERT_TRUE(onTheSystemClock.Start());
+    EXPECT_FALSE(Port::SystemClockIsDriven());
+}
+
+TEST(Platform, EngineLogLinesAreThoseWrittenSinceStart) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.File("Bin/Log"));
+    WriteFile(folder.File("Bin/Log/a.log"), "old line\n");
+    PlatformOptions options = Bare(folder);
+    options.engineLogFolder = folder.WideFile("Bin/Log");
+    Platform platform(options);
+    ASSERT_TRUE(platform.Start());
+    std::ofstream(folder.File("Bin/Log/a.log"), std::ios::app | std::ios::binary) << "new line\r\n";
+    WriteFile(folder.File("Bin/Log/b.log"), "second file\n");
+    EXPECT_EQ(platform.EngineLogLines(), (std::vector<std::wstring>{L"new line", L"second file"}));
 }
 
 TEST(Platform, TheSystemClockCannotBeAdvanced) {

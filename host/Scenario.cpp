@@ -30,6 +30,11 @@ const Action kActions[] = {
     {L"fillOrder", ScenarioStep::Kind::kFillOrder, nullptr},
     {L"flowControl", ScenarioStep::Kind::kFlowControl, nullptr},
     {L"component", ScenarioStep::Kind::kComponent, nullptr},
+    {L"connectStatus", ScenarioStep::Kind::kConnectStatus, nullptr},
+    {L"createVirtualAccount", ScenarioStep::Kind::kCreateVirtualAccount, nullptr},
+    {L"bindAccount", ScenarioStep::Kind::kBindAccount, nullptr},
+    {L"virtualAccount", ScenarioStep::Kind::kVirtualAccount, nullptr},
+    {L"logLines", ScenarioStep::Kind::kLogLines, nullptr},
 };
 
 // Every member of `object` is one of `allowed`; else the first that is not.
@@ -81,7 +86,7 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             const std::wstring unknown = UnknownMember(value, {L"account", L"order", L"volume", L"price"});
             if (!unknown.empty())
                 return L"\"fillOrder\" has an unknown member \"" + unknown + L"\"";
-            if (value[L"account"].isNull() || !value[L"order"].isString() || !value[L"volume"].isInt() ||
+            if (value[L"account"].isNull() || !value[L"order"].isString() || !value[L"volume"].isInt64() ||
                 (!value[L"price"].isNull() && !value[L"price"].isString()))
                 return L"\"fillOrder\" needs \"account\" (an id), \"order\" (a string), \"volume\" (an int) "
                        L"and "
@@ -102,6 +107,61 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             step.name = L"flowControl";
             return std::wstring();
         }
+        case ScenarioStep::Kind::kConnectStatus: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"account", L"status"}) : L"";
+            if (!value.isObject() || !unknown.empty() || value[L"account"].isNull() ||
+                !value[L"status"].isString())
+                return L"\"connectStatus\" needs \"account\" (an id) and \"status\" (a string) and nothing "
+                       L"else";
+            step.value = value;
+            step.name = L"connectStatus";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kCreateVirtualAccount: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"Generator", L"Identity", L"Bind"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !value[L"Generator"].isString() ||
+                value[L"Generator"].asString().empty() || !value[L"Identity"].isString() ||
+                value[L"Identity"].asString().empty() ||
+                (!value[L"Bind"].isNull() && !value[L"Bind"].isArray()))
+                return L"\"createVirtualAccount\" needs \"Generator\" and \"Identity\" (non-empty strings) "
+                       L"and "
+                       L"may have \"Bind\" (an array of entity account ids)";
+            step.value = value;
+            step.name = L"createVirtualAccount";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kBindAccount: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"virtual", L"account"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !value[L"virtual"].isString() ||
+                value[L"account"].isNull())
+                return L"\"bindAccount\" needs \"virtual\" (a VAccountID) and \"account\" (an entity account "
+                       L"id)";
+            step.value = value;
+            step.name = L"bindAccount";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kVirtualAccount:
+            if (!value.isString() || value.asString().empty())
+                return L"\"virtualAccount\" must be a VAccountID (a string)";
+            step.value = value;
+            step.name = L"virtualAccount " + value.asString();
+            return std::wstring();
+        case ScenarioStep::Kind::kLogLines: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"logger", L"contains"}) : L"";
+            const Json::Value& logger = value[L"logger"];
+            if (!value.isObject() || !unknown.empty() ||
+                !(logger.isInt() || (logger.isString() && logger.asString() == L"engine")) ||
+                (!value[L"contains"].isNull() && !value[L"contains"].isString()))
+                return L"\"logLines\" needs \"logger\" (a logger id or \"engine\") and may have \"contains\" "
+                       L"(a string)";
+            step.value = value;
+            step.name = L"logLines";
+            return std::wstring();
+        }
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -110,6 +170,14 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             return std::wstring();
     }
     return L"unknown action";
+}
+
+// "; nearest: A, B, C" for a name that is not an operation.
+std::wstring Nearest(const std::wstring& name, bool engine) {
+    std::wstring text;
+    for (const std::wstring& candidate : internal::NearestOperations(name, engine))
+        text += (text.empty() ? L"; nearest: " : L", ") + candidate;
+    return text;
 }
 
 // The step's other members, checked against its action.
@@ -133,14 +201,16 @@ std::wstring ReadMembers(const Action& action, const Json::Value& object, Scenar
         case ScenarioStep::Kind::kCall: {
             const internal::EngineOperation* operation = internal::FindEngineOperation(step.operation);
             if (operation == nullptr)
-                return L"unknown engine operation \"" + step.operation + L"\"";
+                return L"unknown engine operation \"" + step.operation + L"\"" +
+                       Nearest(step.operation, true);
             step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
             return internal::CheckArguments(operation->kinds, object[L"args"]);
         }
         case ScenarioStep::Kind::kContract: {
             const internal::ContractOperation* operation = internal::FindContractOperation(step.operation);
             if (operation == nullptr)
-                return L"unknown contract operation \"" + step.operation + L"\"";
+                return L"unknown contract operation \"" + step.operation + L"\"" +
+                       Nearest(step.operation, false);
             step.args = object[L"args"].isNull() ? Json::Value(Json::arrayValue) : object[L"args"];
             return internal::CheckArguments(operation->kinds, object[L"args"]);
         }
@@ -205,7 +275,8 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
         if (found == nullptr) {
             error = StepLabel(step) +
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
-                    L"flowControl, component)";
+                    L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
+                    L"virtualAccount, logLines)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);
@@ -223,10 +294,27 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
 
 bool Scenario::Load(const std::wstring& path, Scenario& scenario, std::wstring& error) {
     Json::Value document;
-    if (!ReadJsonFile(path, document, error))
+    std::wstring text;
+    if (!ReadJsonFile(path, document, error, &text))
         return false;
     if (!FromJson(document, scenario, error)) {
         error = path + L": " + error;
+        return false;
+    }
+    // The reader keeps the last of two equal names; in a scenario that is a mistake to show, not to
+    // settle silently.
+    std::wstring repeated;
+    std::ptrdiff_t offset = 0;
+    if (FindRepeatedMember(text, repeated, offset)) {
+        std::wstring where = TextPosition(text, offset);
+        for (Json::ArrayIndex i = 0; i < document.size(); ++i) {
+            if (document[i].getOffsetStart() <= offset && offset < document[i].getOffsetLimit()) {
+                where = StepLabel(scenario.steps_[i]) + L", " + where;
+                break;
+            }
+        }
+        error = path + L": " + where + L": member \"" + repeated + L"\" given twice";
+        scenario.steps_.clear();
         return false;
     }
     return true;

@@ -27,6 +27,15 @@ namespace Olvex::Host {
 //        result: whether the fill was made
 //   {"flowControl": {"account": id, "on": bool}}        the account's rate-limited state; result null
 //   {"component": "Start" | "Stop"}                     the component's own operation; result its answer
+//   {"connectStatus": {"account": id, "status": text}}  the account's "ConnectStatus"; result null
+//   {"createVirtualAccount": {"Generator": text, "Identity": text, "Bind": [entity account id, ...]}}
+//        a virtual account ("Bind" optional) with those entity accounts bound; result its "VAccountID"
+//   {"bindAccount": {"virtual": VAccountID, "account": entity account id}}   result: whether it was bound
+//   {"virtualAccount": VAccountID}                      result: what the virtual account holds (see
+//        VirtualAccount::State)
+//   {"logLines": {"logger": int | "engine", "contains": text (optional)}}
+//        the lines of the platform log service for that logger id, as {"text", "detail"}, or the lines of
+//        the engine's log files written in this run, as texts; only those holding "contains" when given
 // Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
 // window handles as 0 (or null); trailing optional arguments may be left out. An operation's result is
 // its return value, or the out value for operations that answer through one.
@@ -40,7 +49,12 @@ struct ScenarioStep {
         kCreateAccount,
         kFillOrder,
         kFlowControl,
-        kComponent
+        kComponent,
+        kConnectStatus,
+        kCreateVirtualAccount,
+        kBindAccount,
+        kVirtualAccount,
+        kLogLines
     };
 
     Kind kind = Kind::kCall;
@@ -48,7 +62,7 @@ struct ScenarioStep {
     std::wstring name;
     std::wstring operation;    // kCall and kContract: the operation; kComponent: "Start" or "Stop"
     Json::Value args;          // kCall and kContract: an array
-    Json::Value value;         // kPost: the parameter; kCreateAccount, kFillOrder, kFlowControl: the member
+    Json::Value value;         // kPost: the parameter; the platform actions: the member
     int messageId = 0;         // kPost and kWait
     int timeoutMs = 2000;      // kWait
     std::int64_t seconds = 0;  // kAdvance

@@ -187,6 +187,85 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.value = account->Id();
             break;
         }
+        case ScenarioStep::Kind::kConnectStatus: {
+            Utility::Handle<EntityAccount> account = platform.FindAccount(step.value[L"account"]);
+            if (!account)
+                result.error =
+                    L"no account " + JsonToFastString(step.value[L"account"]) + L" on the platform";
+            else
+                account->SetConnectStatus(step.value[L"status"].asString());
+            break;
+        }
+        case ScenarioStep::Kind::kCreateVirtualAccount: {
+            Json::Value request(Json::objectValue);
+            request[L"Type"] = L"VAccountID";
+            request[L"Generator"] = step.value[L"Generator"];
+            request[L"Identity"] = step.value[L"Identity"];
+            Utility::Handle<Interface::VirtualAccountI> account;
+            platform.VirtualAccounts().CreateVirtualAccount(account, request);
+            if (!account) {
+                result.error = L"the virtual account was not created";
+                break;
+            }
+            for (const Json::Value& entity : step.value[L"Bind"]) {
+                if (!platform.FindAccount(entity)) {
+                    result.error = L"no account " + JsonToFastString(entity) + L" on the platform to bind";
+                    break;
+                }
+                account->BindEntityAccount(entity);
+            }
+            if (!result.error.empty())
+                break;
+            Json::Value info;
+            account->GetInfo(info);
+            result.value = info[L"VAccountID"];
+            break;
+        }
+        case ScenarioStep::Kind::kBindAccount: {
+            Utility::Handle<VirtualAccount> account =
+                platform.VirtualAccounts().Find(step.value[L"virtual"].asString());
+            if (!account)
+                result.error = L"no virtual account " + step.value[L"virtual"].asString();
+            else if (!platform.FindAccount(step.value[L"account"]))
+                result.error =
+                    L"no account " + JsonToFastString(step.value[L"account"]) + L" on the platform";
+            else
+                result.value = Json::Value(account->BindEntityAccount(step.value[L"account"]));
+            break;
+        }
+        case ScenarioStep::Kind::kVirtualAccount: {
+            Utility::Handle<VirtualAccount> account = platform.VirtualAccounts().Find(step.value.asString());
+            if (!account)
+                result.error = L"no virtual account " + step.value.asString();
+            else
+                result.value = account->State();
+            break;
+        }
+        case ScenarioStep::Kind::kLogLines: {
+            const std::wstring contains = GetJsonString(step.value, L"contains", L"");
+            auto holds = [&contains](const std::wstring& text) {
+                return contains.empty() || text.find(contains) != std::wstring::npos;
+            };
+            result.value = Json::Value(Json::arrayValue);
+            if (step.value[L"logger"].isInt()) {
+                const int logger = step.value[L"logger"].asInt();
+                for (const LogLine& line : platform.Log().Lines()) {
+                    if (line.kind != LogLine::Kind::kWrite || line.loggerId != logger ||
+                        !(holds(line.text) || holds(line.detail)))
+                        continue;
+                    Json::Value entry(Json::objectValue);
+                    entry[L"text"] = line.text;
+                    entry[L"detail"] = line.detail;
+                    result.value.append(std::move(entry));
+                }
+            } else {
+                for (const std::wstring& line : platform.EngineLogLines()) {
+                    if (holds(line))
+                        result.value.append(Json::Value(line));
+                }
+            }
+            break;
+        }
         case ScenarioStep::Kind::kFillOrder:
         case ScenarioStep::Kind::kFlowControl: {
             const Json::Value& id = step.value[L"account"];
@@ -195,7 +274,7 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.error = L"no account " + JsonToFastString(id) + L" on the platform";
             } else if (step.kind == ScenarioStep::Kind::kFillOrder) {
                 result.value = Json::Value(account->FillOrder(step.value[L"order"].asString(),
-                                                              step.value[L"volume"].asInt(),
+                                                              step.value[L"volume"].asInt64(),
                                                               GetJsonString(step.value, L"price", L"")));
             } else {
                 account->SetFlowControlled(step.value[L"on"].asBool());

@@ -325,6 +325,46 @@ TEST_F(ScenarioRunnerTest, AccountActionsWorkOnTheSimulatedPlatformAndTheirRepli
     EXPECT_EQ(created->GetLoggerId(), 9);
 }
 
+TEST_F(ScenarioRunnerTest, ScenariosSetUpAccountsAndReadWhatVirtualAccountsAndLogsHold) {
+    ASSERT_TRUE(platform->CreateAccount(J(LR"({"Info": {"EAccountID": "A1", "67": "8"}})")));
+    ASSERT_TRUE(platform->CreateAccount(J(LR"({"Info": {"EAccountID": "A2", "67": "0"}})")));
+    platform->Log().Write(7, 10, 14, L"engine", L"DoTradeAction", L"{\"Password\":\"***\"}");
+    platform->Log().Write(7, 10, 14, L"engine", L"other", L"");
+    platform->Log().Write(8, 10, 14, L"engine", L"DoTradeAction", L"");
+    EXPECT_EQ(Run(LR"([{"connectStatus": {"account": "A1", "status": "Broken"}},
+                       {"createVirtualAccount": {"Generator": "G", "Identity": "1", "Bind": ["A1"]}},
+                       {"bindAccount": {"virtual": "G:1", "account": "A2"}, "expect": true},
+                       {"bindAccount": {"virtual": "G:1", "account": "A2"}, "expect": false},
+                       {"logLines": {"logger": 7, "contains": "Trade"}},
+                       {"virtualAccount": "G:1"}])"),
+              ScenarioRunner::kPassed)
+        << errors;
+    ASSERT_EQ(lines.size(), 6u);
+    Json::Value status;
+    platform->FindAccount(Json::Value(L"A1"))->GetStatus(status, Json::Value());
+    EXPECT_EQ(status[L"ConnectStatus"], Json::Value(L"Broken"));
+    EXPECT_EQ(lines[1], R"({"name":"createVirtualAccount","result":"G:1","step":2})");
+    EXPECT_EQ(J(Utility::Utf8ToWide(lines[4]))[L"result"],
+              J(LR"([{"text": "DoTradeAction", "detail": "{\"Password\":\"***\"}"}])"));
+    EXPECT_EQ(J(Utility::Utf8ToWide(lines[5]))[L"result"][L"EntityAccounts"], J(LR"(["A1", "A2"])"));
+
+    // What the virtual account is sent later is in its state.
+    Handle<VirtualAccount> account = platform->VirtualAccounts().Find(L"G:1");
+    Json::Value result;
+    account->DoTradeAction(result, Json::Value(L"Plan:G:1"), Json::Value(L"Smart"), J(LR"({"130": "2"})"),
+                           Json::Value());
+    account->StorePlanData(Json::Value(L"Plan:G:1"), J(LR"({"Step": 1})"));
+    EXPECT_EQ(
+        Run(LR"([{"virtualAccount": "G:1"}, {"call": "NextSequenceNo"}, {"virtualAccount": "nobody"}])"),
+        ScenarioRunner::kError);
+    const Json::Value state = J(Utility::Utf8ToWide(lines[0]))[L"result"];
+    ASSERT_EQ(state[L"TradeActions"].size(), 1u);
+    EXPECT_EQ(state[L"TradeActions"][0][L"Action"], Json::Value(L"Smart"));
+    EXPECT_EQ(state[L"TradeActions"][0][L"Request"], J(LR"({"130": "2"})"));
+    EXPECT_EQ(state[L"Plans"], J(LR"({"Plan:G:1": {"Step": 1}})"));
+    EXPECT_NE(errors.find("no virtual account nobody"), std::string::npos) << errors;
+}
+
 TEST_F(ScenarioRunnerTest, AdvanceMovesTheClockAndFiresTheTimersThatCameDue) {
     platform->GetManualClock()->SetDateTime(2024, 6, 3, 14, 59, 0);
     Json::Value id;

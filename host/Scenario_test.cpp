@@ -11,6 +11,7 @@
 #include "framework/json/Json.h"
 #include "framework/json/testing/JsonText.h"
 #include "framework/utility/testing/TempFolder.h"
+#include "host/internal/ScenarioOps.h"
 #include "host/services/testing/JsonPrint.h"
 
 namespace Olvex::Host {
@@ -55,6 +56,19 @@ TEST(Scenario, ReadsEachKindOfStep) {
          L"null", LR"({"account": "A1", "on": true})", 0, 2000, 0},
         {LR"({"component": "Stop"})", Kind::kComponent, L"component Stop", L"Stop", L"null", L"null", 0, 2000,
          0},
+        {LR"({"connectStatus": {"account": "A1", "status": "Broken"}})", Kind::kConnectStatus,
+         L"connectStatus", L"", L"null", LR"({"account": "A1", "status": "Broken"})", 0, 2000, 0},
+        {LR"({"createVirtualAccount": {"Generator": "G", "Identity": "1", "Bind": ["A1"]}})",
+         Kind::kCreateVirtualAccount, L"createVirtualAccount", L"", L"null",
+         LR"({"Generator": "G", "Identity": "1", "Bind": ["A1"]})", 0, 2000, 0},
+        {LR"({"bindAccount": {"virtual": "G:1", "account": "A2"}})", Kind::kBindAccount, L"bindAccount", L"",
+         L"null", LR"({"virtual": "G:1", "account": "A2"})", 0, 2000, 0},
+        {LR"({"virtualAccount": "G:1"})", Kind::kVirtualAccount, L"virtualAccount G:1", L"", L"null",
+         LR"("G:1")", 0, 2000, 0},
+        {LR"({"logLines": {"logger": 7, "contains": "x"}})", Kind::kLogLines, L"logLines", L"", L"null",
+         LR"({"logger": 7, "contains": "x"})", 0, 2000, 0},
+        {LR"({"logLines": {"logger": "engine"}})", Kind::kLogLines, L"logLines", L"", L"null",
+         LR"({"logger": "engine"})", 0, 2000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
@@ -102,16 +116,19 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {L"[1]", L"step 1: a step is a JSON object"},
         {L"[{}]",
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
-         L"flowControl, "
-         L"component)"},
+         L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
+         L"logLines)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
-         L"step 2 (PlaceOrder): unknown engine operation \"PlaceOrder\""},
+         L"step 2 (PlaceOrder): unknown engine operation \"PlaceOrder\"; nearest: QueryOrders, CreateLogger, "
+         L"IsTradeLocked"},
         {LR"([{"call": "PlaceOrder", "name": "my order"}])",
-         L"step 1 (my order): unknown engine operation \"PlaceOrder\""},
+         L"step 1 (my order): unknown engine operation \"PlaceOrder\"; nearest: QueryOrders, CreateLogger, "
+         L"IsTradeLocked"},
         {LR"([{"contract": "IsComboCodes", "args": ["x"]}])",
-         L"step 1 (IsComboCodes): unknown contract operation \"IsComboCodes\""},
+         L"step 1 (IsComboCodes): unknown contract operation \"IsComboCodes\"; nearest: IsComboCode, "
+         L"IsComboContract, IsOptionCode"},
         {LR"([{"call": 56}])", L"step 1: \"call\" must name an operation"},
         {LR"([{"call": ""}])", L"step 1: \"call\" must name an operation"},
         {LR"([{"call": "GetGlobalInt"}])", L"step 1 (GetGlobalInt): takes 1 argument, got 0"},
@@ -151,6 +168,17 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"flowControl": {"account": "A1"}}])",
          L"step 1: \"flowControl\" needs \"account\" (an id) and \"on\" (a boolean)"},
         {LR"([{"component": "Restart"}])", L"step 1: \"component\" must be \"Start\" or \"Stop\""},
+        {LR"([{"connectStatus": {"account": "A1", "status": 1}}])",
+         L"step 1: \"connectStatus\" needs \"account\" (an id) and \"status\" (a string) and nothing else"},
+        {LR"([{"createVirtualAccount": {"Generator": "G"}}])",
+         L"step 1: \"createVirtualAccount\" needs \"Generator\" and \"Identity\" (non-empty strings) and may "
+         L"have \"Bind\" (an array of entity account ids)"},
+        {LR"([{"bindAccount": {"virtual": "G:1", "account": "A1", "extra": 1}}])",
+         L"step 1: \"bindAccount\" needs \"virtual\" (a VAccountID) and \"account\" (an entity account id)"},
+        {LR"([{"virtualAccount": 5}])", L"step 1: \"virtualAccount\" must be a VAccountID (a string)"},
+        {LR"([{"logLines": {"logger": "files"}}])",
+         L"step 1: \"logLines\" needs \"logger\" (a logger id or \"engine\") and may have \"contains\" (a "
+         L"string)"},
     };
     for (const auto& c : cases) {
         Scenario scenario;
@@ -159,6 +187,61 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         EXPECT_EQ(error, c.error) << Utility::WideToUtf8(c.document);
         EXPECT_TRUE(scenario.Steps().empty());
     }
+}
+
+TEST(Scenario, LoadIsStrictAboutTrailingTextAndRepeatedMembers) {
+    const struct {
+        const char* name;
+        const char* file;
+        const wchar_t* error;  // after the file name; null: loads
+    } cases[] = {
+        {.name = "trailing text",
+         .file = "[{\"call\": \"NextSequenceNo\"}]\n]",
+         .error = L": line 2, column 1: text after the end of the document"},
+        {.name = "a second document",
+         .file = "[]\n[]",
+         .error = L": line 2, column 1: text after the end of the document"},
+        {.name = "comments and blanks after the list", .file = "[] // done\n/* end */\n", .error = nullptr},
+        {.name = "a member twice in a step",
+         .file = "[{\"call\": \"NextSequenceNo\"},\n {\"name\": \"a\", \"call\": \"GetGlobalInt\", \"args\": "
+                 "[\"x\"], \"name\": \"b\"}]",
+         .error = L": step 2 (b), line 2, column 55: member \"name\" given twice"},
+        {.name = "a member twice deep inside a step",
+         .file = "[{\"post\": 1, \"param\": {\"list\": [{\"k\": 1, \"k\": 2}]}}]",
+         .error = L": step 1 (post 1), line 1, column 42: member \"k\" given twice"},
+        {.name = "equal names in sibling objects",
+         .file = "[{\"post\": 1, \"param\": [{\"k\": 1}, {\"k\": 2}]}]",
+         .error = nullptr},
+        {.name = "a name equal to a value",
+         .file = "[{\"post\": 1, \"param\": {\"post\": \"post\"}}]",
+         .error = nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Utility::testing::TempFolder folder;
+        std::ofstream(folder.File("s.json"), std::ios::binary) << c.file;
+        Scenario scenario;
+        std::wstring error;
+        const bool loaded = Scenario::Load(folder.WideFile("s.json"), scenario, error);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(loaded) << Utility::WideToUtf8(error);
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(error, folder.WideFile("s.json") + c.error);
+            EXPECT_TRUE(scenario.Steps().empty());
+        }
+    }
+}
+
+TEST(ScenarioOperations, HelpNamesEveryArgumentOfEveryOperation) {
+    const std::wstring help = internal::OperationsHelp();
+    for (const wchar_t* line :
+         {L"  DoTradeAction(account, nFunID, [vParam], [vOption], [hWnd])\n", L"  NextSequenceNo()\n",
+          L"  GetGlobalString(key, [value])\n", L"  EncryptString(text, password)\n",
+          L"  ParseContractKey(text)\n", L"  GetCachedContract(accountRecord, code)\n"}) {
+        EXPECT_NE(help.find(line), std::wstring::npos) << Utility::WideToUtf8(line);
+    }
+    EXPECT_EQ(help.find(L" ?)"), std::wstring::npos) << "names and kinds differ in number";
 }
 
 TEST(Scenario, LoadNamesTheFileInItsErrors) {

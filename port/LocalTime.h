@@ -15,7 +15,8 @@ struct LocalTime {
     int milliseconds;
 };
 
-// The wall-clock time now in the machine's time zone. Thread-safe.
+// The time now of the system clock (port/SystemClock.h) in the machine's time zone, or in China
+// Standard Time while a host drives the clock. Thread-safe.
 OLVEX_API LocalTime GetLocalTime();
 
 }  // namespace Olvex::Port

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "port/CodePage.h"
 #include "port/FileSystem.h"
@@ -11,6 +12,7 @@
 #include "port/LocalTime.h"
 #include "port/Process.h"
 #include "port/Screen.h"
+#include "port/SystemClock.h"
 
 namespace Olvex::Port {
 namespace {
@@ -78,4 +80,22 @@ TEST(LocalTime, FieldsAreInRange) {
 }
 
 }  // namespace
+TEST(SystemClock, FollowsADrivingSourceAndReturnsToTheMachinesClock) {
+    std::int64_t now = 1717376400000;  // 2024-06-03 01:00:00 UTC, 09:00 in China
+    SetSystemClockSource([](void* context) { return *static_cast<std::int64_t*>(context); }, &now);
+    EXPECT_TRUE(SystemClockIsDriven());
+    EXPECT_EQ(SystemClockMilliseconds(), 1717376400000);
+    now += 61250;
+    EXPECT_EQ(SystemClockSeconds(), 1717376461);
+    const LocalTime t = GetLocalTime();
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds}),
+              (std::vector<int>{2024, 6, 3, 9, 1, 1, 250}));
+    now = -1500;  // before the epoch: seconds round down
+    EXPECT_EQ(SystemClockSeconds(), -2);
+
+    SetSystemClockSource(nullptr, &now);
+    EXPECT_FALSE(SystemClockIsDriven());
+    EXPECT_GT(SystemClockSeconds(), 1577836800);  // after 2020
+}
+
 }  // namespace Olvex::Port

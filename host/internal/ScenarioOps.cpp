@@ -1,10 +1,16 @@
 // The operation tables of the scenario runner: one line per operation, its argument kinds and the call.
 #include "host/internal/ScenarioOps.h"
 
+#include <algorithm>
 #include <cstring>
+#include <cwctype>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "Olvex/Interface/QuoteRecords.h"
+#include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
 
 namespace Olvex::Host::internal {
@@ -13,6 +19,12 @@ namespace {
 
 using Interface::QXTContractI;
 using Interface::QXTEngineI;
+
+ContractKey Key(const Json::Value& value) {
+    ContractKey key;
+    key.FromJson(value);
+    return key;
+}
 
 Json::Value ToJson(const std::set<Json::Value>& values) {
     Json::Value array(Json::arrayValue);
@@ -45,205 +57,272 @@ Json::Value ToJson(const QXTContractI::TextTable& table) {
 // clang-format off
 const EngineOperation kEngineOperations[] = {
     // Service object, start and stop
-    {L"NextSequenceNo", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.NextSequenceNo()); }},
-    {L"GetComponentInfo", "j", [](QXTEngineI& e, const Arguments& a) {
+    {L"NextSequenceNo", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.NextSequenceNo()); }},
+    {L"GetComponentInfo", "j", "info", [](QXTEngineI& e, const Arguments& a) {
         Json::Value info = a.J(0);
         e.GetComponentInfo(info);
         return info;
     }},
     // Global settings and trade lock
-    {L"SetGlobalString", "TT", [](QXTEngineI& e, const Arguments& a) {
+    {L"SetGlobalString", "TT", "key value", [](QXTEngineI& e, const Arguments& a) {
         e.SetGlobalString(a.T(0).c_str(), a.T(1));
         return Json::Value();
     }},
-    {L"SetGlobalDouble", "TD", [](QXTEngineI& e, const Arguments& a) {
+    {L"SetGlobalDouble", "TD", "key value", [](QXTEngineI& e, const Arguments& a) {
         e.SetGlobalDouble(a.T(0).c_str(), a.D(1));
         return Json::Value();
     }},
-    {L"SetGlobalInt", "TI", [](QXTEngineI& e, const Arguments& a) {
+    {L"SetGlobalInt", "TI", "key value", [](QXTEngineI& e, const Arguments& a) {
         e.SetGlobalInt(a.T(0).c_str(), a.I(1));
         return Json::Value();
     }},
-    {L"GetGlobalString", "Tt", [](QXTEngineI& e, const Arguments& a) {
+    {L"GetGlobalString", "Tt", "key value", [](QXTEngineI& e, const Arguments& a) {
         std::wstring value = a.T(1);
         return Json::Value(e.GetGlobalString(a.T(0).c_str(), value));
     }},
-    {L"GetGlobalDouble", "T", [](QXTEngineI& e, const Arguments& a) {
+    {L"GetGlobalDouble", "T", "key", [](QXTEngineI& e, const Arguments& a) {
         double out = 0.0;
         return Json::Value(e.GetGlobalDouble(a.T(0).c_str(), &out));
     }},
-    {L"GetGlobalInt", "T", [](QXTEngineI& e, const Arguments& a) {
+    {L"GetGlobalInt", "T", "key", [](QXTEngineI& e, const Arguments& a) {
         int out = 0;
         return Json::Value(e.GetGlobalInt(a.T(0).c_str(), &out));
     }},
-    {L"IsTradeLocked", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.IsTradeLocked()); }},
+    {L"IsTradeLocked", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.IsTradeLocked()); }},
     // Time stamps, dates and account categories
-    {L"GetTimeStamp1", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetTimeStamp1()); }},
-    {L"TouchTimeStamp1", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.TouchTimeStamp1()); }},
-    {L"GetTimeStamp2", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetTimeStamp2()); }},
-    {L"TouchTimeStamp2", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.TouchTimeStamp2()); }},
-    {L"GetCurrentDate", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetCurrentDate()); }},
-    {L"GetCurrentDateTime", "", [](QXTEngineI& e, const Arguments&) {
+    {L"GetTimeStamp1", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetTimeStamp1()); }},
+    {L"TouchTimeStamp1", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.TouchTimeStamp1()); }},
+    {L"GetTimeStamp2", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetTimeStamp2()); }},
+    {L"TouchTimeStamp2", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.TouchTimeStamp2()); }},
+    {L"GetCurrentDate", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetCurrentDate()); }},
+    {L"GetCurrentDateTime", "", "", [](QXTEngineI& e, const Arguments&) {
         return Json::Value(e.GetCurrentDateTime());
     }},
-    {L"GetTradingDay", "J", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.GetTradingDay(a.J(0))); }},
-    {L"GetTradeCategory", "J", [](QXTEngineI& e, const Arguments& a) {
+    {L"GetTradingDay", "J", "account", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.GetTradingDay(a.J(0))); }},
+    {L"GetTradeCategory", "J", "account", [](QXTEngineI& e, const Arguments& a) {
         return Json::Value(e.GetTradeCategory(a.J(0)));
     }},
-    {L"FindAccountOfCategory", "I", [](QXTEngineI& e, const Arguments& a) {
+    {L"FindAccountOfCategory", "I", "category", [](QXTEngineI& e, const Arguments& a) {
         return e.FindAccountOfCategory(a.I(0));
     }},
     // Logged accounts, current account and account cache
-    {L"ClearLoginRecords", "", [](QXTEngineI& e, const Arguments&) {
+    {L"ClearLoginRecords", "", "", [](QXTEngineI& e, const Arguments&) {
         e.ClearLoginRecords();
         return Json::Value();
     }},
-    {L"GetLoggedAccountIds", "", [](QXTEngineI& e, const Arguments&) { return ToJson(e.GetLoggedAccountIds()); }},
-    {L"GetCurrentAccount", "", [](QXTEngineI& e, const Arguments&) { return e.GetCurrentAccount(); }},
-    {L"GetLoggedAccount", "I", [](QXTEngineI& e, const Arguments& a) { return e.GetLoggedAccount(a.I(0)); }},
-    {L"SetCurrentAccount", "J", [](QXTEngineI& e, const Arguments& a) {
+    {L"GetLoggedAccountIds", "", "", [](QXTEngineI& e, const Arguments&) { return ToJson(e.GetLoggedAccountIds()); }},
+    {L"GetCurrentAccount", "", "", [](QXTEngineI& e, const Arguments&) { return e.GetCurrentAccount(); }},
+    {L"GetLoggedAccount", "I", "loginType", [](QXTEngineI& e, const Arguments& a) { return e.GetLoggedAccount(a.I(0)); }},
+    {L"SetCurrentAccount", "J", "account", [](QXTEngineI& e, const Arguments& a) {
         e.SetCurrentAccount(a.J(0));
         return Json::Value();
     }},
-    {L"RemoveLoginRecord", "IJ", [](QXTEngineI& e, const Arguments& a) {
+    {L"RemoveLoginRecord", "IJ", "loginType accountId", [](QXTEngineI& e, const Arguments& a) {
         return e.RemoveLoginRecord(a.I(0), a.J(1));
     }},
-    {L"AddLoginRecord", "IJ", [](QXTEngineI& e, const Arguments& a) {
+    {L"AddLoginRecord", "IJ", "loginType accountId", [](QXTEngineI& e, const Arguments& a) {
         e.AddLoginRecord(a.I(0), a.J(1));
         return Json::Value();
     }},
-    {L"ClearAccountCache", "J", [](QXTEngineI& e, const Arguments& a) {
+    {L"ClearAccountCache", "J", "account", [](QXTEngineI& e, const Arguments& a) {
         return Json::Value(e.ClearAccountCache(a.J(0)));
     }},
-    {L"GetAccountCache", "JI", [](QXTEngineI& e, const Arguments& a) { return e.GetAccountCache(a.J(0), a.I(1)); }},
-    {L"SetAccountCache", "JIJ", [](QXTEngineI& e, const Arguments& a) {
+    {L"GetAccountCache", "JI", "account key", [](QXTEngineI& e, const Arguments& a) { return e.GetAccountCache(a.J(0), a.I(1)); }},
+    {L"SetAccountCache", "JIJ", "account key value", [](QXTEngineI& e, const Arguments& a) {
         e.SetAccountCache(a.J(0), a.I(1), a.J(2));
         return Json::Value();
     }},
     // Account queries
-    {L"QueryAccountRows", "Jj", [](QXTEngineI& e, const Arguments& a) { return e.QueryAccountRows(a.J(0), a.J(1)); }},
-    {L"QueryAccountRecords", "Jj", [](QXTEngineI& e, const Arguments& a) {
+    {L"QueryAccountRows", "Jj", "account request", [](QXTEngineI& e, const Arguments& a) { return e.QueryAccountRows(a.J(0), a.J(1)); }},
+    {L"QueryAccountRecords", "Jj", "account request", [](QXTEngineI& e, const Arguments& a) {
         return e.QueryAccountRecords(a.J(0), a.J(1));
     }},
-    {L"QueryAccountData", "Jjj", [](QXTEngineI& e, const Arguments& a) {
+    {L"QueryAccountData", "Jjj", "account first second", [](QXTEngineI& e, const Arguments& a) {
         return e.QueryAccountData(a.J(0), a.J(1), a.J(2));
     }},
-    {L"QueryContractInfo", "jjj", [](QXTEngineI& e, const Arguments& a) {
+    {L"QueryContractInfo", "jjj", "account request params", [](QXTEngineI& e, const Arguments& a) {
         return e.QueryContractInfo(a.J(0), a.J(1), a.J(2));
     }},
-    {L"QueryOrders", "jjj", [](QXTEngineI& e, const Arguments& a) { return e.QueryOrders(a.J(0), a.J(1), a.J(2)); }},
-    {L"QueryPositions", "jjj", [](QXTEngineI& e, const Arguments& a) {
+    {L"QueryOrders", "jjj", "account first second", [](QXTEngineI& e, const Arguments& a) { return e.QueryOrders(a.J(0), a.J(1), a.J(2)); }},
+    {L"QueryPositions", "jjj", "account first second", [](QXTEngineI& e, const Arguments& a) {
         return e.QueryPositions(a.J(0), a.J(1), a.J(2));
     }},
-    {L"PassToAccountObjects", "Jj", [](QXTEngineI& e, const Arguments& a) {
+    {L"PassToAccountObjects", "Jj", "account value", [](QXTEngineI& e, const Arguments& a) {
         e.PassToAccountObjects(a.J(0), a.J(1));
         return Json::Value();
     }},
     // Trade actions
-    {L"DoTradeAction", "JIjjw", [](QXTEngineI& e, const Arguments& a) {
+    {L"DoTradeAction", "JIjjw", "account nFunID vParam vOption hWnd", [](QXTEngineI& e, const Arguments& a) {
         return e.DoTradeAction(a.J(0), a.I(1), a.J(2), a.J(3), a.W(4));
     }},
     // Engine logging and paths
-    {L"CreateLogger", "ITT", [](QXTEngineI& e, const Arguments& a) {
+    {L"CreateLogger", "ITT", "id path name", [](QXTEngineI& e, const Arguments& a) {
         e.CreateLogger(a.I(0), a.T(1), a.T(2));
         return Json::Value();
     }},
-    {L"WriteEngineLog", "ITtt", [](QXTEngineI& e, const Arguments& a) {
+    {L"WriteEngineLog", "ITtt", "level text detail module", [](QXTEngineI& e, const Arguments& a) {
         e.WriteEngineLog(a.I(0), a.T(1), a.T(2), a.T(3));
         return Json::Value();
     }},
-    {L"WriteAccountLog", "IJTtt", [](QXTEngineI& e, const Arguments& a) {
+    {L"WriteAccountLog", "IJTtt", "level account text detail module", [](QXTEngineI& e, const Arguments& a) {
         e.WriteAccountLog(a.I(0), a.J(1), a.T(2), a.T(3), a.T(4));
         return Json::Value();
     }},
-    {L"WriteLoggerRaw", "IIITTt", [](QXTEngineI& e, const Arguments& a) {
+    {L"WriteLoggerRaw", "IIITTt", "loggerId kind level module text unused", [](QXTEngineI& e, const Arguments& a) {
         e.WriteLoggerRaw(a.I(0), a.I(1), a.I(2), a.T(3), a.T(4), a.T(5));
         return Json::Value();
     }},
-    {L"GetUserDataPath", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetUserDataPath()); }},
-    {L"GetTradeCfgPath", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetTradeCfgPath()); }},
+    {L"GetUserDataPath", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetUserDataPath()); }},
+    {L"GetTradeCfgPath", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.GetTradeCfgPath()); }},
+    // String encryption: [cipher, key] in hexadecimal, or null when nothing was encrypted
+    {L"EncryptString", "TT", "text password", [](QXTEngineI& e, const Arguments& a) {
+        std::wstring cipherHex;
+        std::wstring keyHex;
+        if (!e.EncryptString(a.T(0), a.T(1), cipherHex, keyHex))
+            return Json::Value();
+        Json::Value pair(Json::arrayValue);
+        pair.append(Json::Value(cipherHex));
+        pair.append(Json::Value(keyHex));
+        return pair;
+    }},
+    {L"DecryptString", "TT", "cipherHex keyHex", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.DecryptString(a.T(0), a.T(1)));
+    }},
 };
 
 const ContractOperation kContractOperations[] = {
-    {L"GetOptionSeriesTable", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"GetOptionSeriesTable", "J", "accountRecord", [](QXTContractI& c, const Arguments& a) {
         return ToJson(c.GetOptionSeriesTable(a.J(0)));
     }},
-    {L"GetProductTable", "J", [](QXTContractI& c, const Arguments& a) { return ToJson(c.GetProductTable(a.J(0))); }},
-    {L"GetContracts", "Jj", [](QXTContractI& c, const Arguments& a) { return c.GetContracts(a.J(0), a.J(1)); }},
-    {L"LoadAccountContracts", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"GetProductTable", "J", "accountRecord", [](QXTContractI& c, const Arguments& a) { return ToJson(c.GetProductTable(a.J(0))); }},
+    {L"GetContracts", "Jj", "accountId filter", [](QXTContractI& c, const Arguments& a) { return c.GetContracts(a.J(0), a.J(1)); }},
+    {L"LoadAccountContracts", "J", "accountId", [](QXTContractI& c, const Arguments& a) {
         c.LoadAccountContracts(a.J(0));
         return Json::Value();
     }},
-    {L"GetProductTypeTable", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"GetProductTypeTable", "J", "accountRecord", [](QXTContractI& c, const Arguments& a) {
         return ToJson(c.GetProductTypeTable(a.J(0)));
     }},
-    {L"GetCachedContract", "JT", [](QXTContractI& c, const Arguments& a) {
+    {L"GetCachedContract", "JT", "accountRecord code", [](QXTContractI& c, const Arguments& a) {
         return c.GetCachedContract(a.J(0), a.T(1));
     }},
-    {L"QueryContractInfo", "JJ", [](QXTContractI& c, const Arguments& a) {
+    {L"QueryContractInfo", "JJ", "accountRecord contract", [](QXTContractI& c, const Arguments& a) {
         return c.QueryContractInfo(a.J(0), a.J(1), Json::Value());
     }},
-    {L"NumericToNamedContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"NumericToNamedContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return c.NumericToNamedContract(a.J(0));
     }},
-    {L"ExtractNumericContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"ExtractNumericContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return c.ExtractNumericContract(a.J(0));
     }},
-    {L"IsSHFEOrINEContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"IsSHFEOrINEContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsSHFEOrINEContract(a.J(0)));
     }},
-    {L"IsDCEContract", "J", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsDCEContract(a.J(0))); }},
-    {L"IsCFFEXContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"IsDCEContract", "J", "contract", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsDCEContract(a.J(0))); }},
+    {L"IsCFFEXContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsCFFEXContract(a.J(0)));
     }},
-    {L"IsCZCEContract", "J", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsCZCEContract(a.J(0))); }},
-    {L"IsGFEXContract", "J", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsGFEXContract(a.J(0))); }},
-    {L"IsINEContract", "J", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsINEContract(a.J(0))); }},
-    {L"IsSameContract", "JJ", [](QXTContractI& c, const Arguments& a) {
+    {L"IsCZCEContract", "J", "contract", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsCZCEContract(a.J(0))); }},
+    {L"IsGFEXContract", "J", "contract", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsGFEXContract(a.J(0))); }},
+    {L"IsINEContract", "J", "contract", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsINEContract(a.J(0))); }},
+    {L"IsSameContract", "JJ", "a b", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsSameContract(a.J(0), a.J(1)));
     }},
-    {L"FindFuturesCodes", "T", [](QXTContractI& c, const Arguments& a) { return ToJson(c.FindFuturesCodes(a.T(0))); }},
-    {L"IsComboCode", "T", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsComboCode(a.T(0))); }},
-    {L"IsComboContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"FindFuturesCodes", "T", "text", [](QXTContractI& c, const Arguments& a) { return ToJson(c.FindFuturesCodes(a.T(0))); }},
+    {L"IsComboCode", "T", "code", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsComboCode(a.T(0))); }},
+    {L"IsComboContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsComboContract(a.J(0)));
     }},
-    {L"IsFuturesContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"IsFuturesContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsFuturesContract(a.J(0)));
     }},
-    {L"IsOptionContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"IsOptionContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsOptionContract(a.J(0)));
     }},
-    {L"IsFourExchangeFuturesContract", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"IsFourExchangeFuturesContract", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsFourExchangeFuturesContract(a.J(0)));
     }},
-    {L"GetContractCategory", "J", [](QXTContractI& c, const Arguments& a) {
+    {L"GetContractCategory", "J", "contract", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(std::wstring(1, c.GetContractCategory(a.J(0), Json::Value())));
     }},
-    {L"BuildProductKey", "TTI", [](QXTContractI& c, const Arguments& a) {
+    {L"BuildProductKey", "TTI", "code name width", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.BuildProductKey(a.T(0), a.T(1), a.I(2)));
     }},
-    {L"GetProductCode", "T", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.GetProductCode(a.T(0))); }},
-    {L"GetOptionSeries", "T", [](QXTContractI& c, const Arguments& a) {
+    {L"GetProductCode", "T", "code", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.GetProductCode(a.T(0))); }},
+    {L"GetOptionSeries", "T", "code", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.GetOptionSeries(a.T(0)));
     }},
-    {L"GetProductIdentifier", "T", [](QXTContractI& c, const Arguments& a) {
+    {L"GetProductIdentifier", "T", "code", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.GetProductIdentifier(a.T(0)));
     }},
-    {L"IsExchangeMapOptionMarket", "I", [](QXTContractI& c, const Arguments& a) {
+    {L"IsExchangeMapOptionMarket", "I", "marketId", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsExchangeMapOptionMarket(a.I(0)));
     }},
-    {L"IsOptionCode", "T", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsOptionCode(a.T(0))); }},
-    {L"IsCallOptionCode", "T", [](QXTContractI& c, const Arguments& a) {
+    {L"IsOptionCode", "T", "code", [](QXTContractI& c, const Arguments& a) { return Json::Value(c.IsOptionCode(a.T(0))); }},
+    {L"IsCallOptionCode", "T", "code", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsCallOptionCode(a.T(0)));
     }},
-    {L"IsPutOptionCode", "T", [](QXTContractI& c, const Arguments& a) {
+    {L"IsPutOptionCode", "T", "code", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.IsPutOptionCode(a.T(0)));
     }},
-    {L"LookupAccountText", "JIT", [](QXTContractI& c, const Arguments& a) {
+    {L"LookupAccountText", "JIT", "accountId kind key", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.LookupAccountText(a.J(0), a.I(1), a.T(2)));
     }},
-    {L"GetFirstContractOfProduct", "JT", [](QXTContractI& c, const Arguments& a) {
+    {L"GetFirstContractOfProduct", "JT", "accountRecord code", [](QXTContractI& c, const Arguments& a) {
         return Json::Value(c.GetFirstContractOfProduct(a.J(0), a.T(1)));
+    }},
+    // Contract keys are passed and answered as {"MarketID", "QXCode", "Market", "Serial"}
+    {L"GetQuoteInfo", "J", "key", [](QXTContractI& c, const Arguments& a) {
+        const std::shared_ptr<StockInfo> info = c.GetQuoteInfo(Key(a.J(0)));
+        if (!info)
+            return Json::Value();
+        Json::Value record(Json::objectValue);
+        record[L"Name"] = info->Name;
+        record[L"PriceScale"] = info->PriceScale;
+        return record;
+    }},
+    {L"KeyToContract", "JJ", "accountRecord key", [](QXTContractI& c, const Arguments& a) {
+        return c.KeyToContract(a.J(0), Key(a.J(1)));
+    }},
+    {L"ResolveMainContract", "J", "key", [](QXTContractI& c, const Arguments& a) {
+        return c.ResolveMainContract(Key(a.J(0))).ToJson();
+    }},
+    {L"ContractToKey", "JJ", "accountRecordOrId contract", [](QXTContractI& c, const Arguments& a) {
+        return c.ContractToKey(a.J(0), a.J(1)).ToJson();
+    }},
+    {L"ParseContractKey", "T", "text", [](QXTContractI& c, const Arguments& a) {
+        return c.ParseContractKey(a.T(0)).ToJson();
+    }},
+    // The snapshot's prices: {"LastPrice", "LimitUpPrice", "LimitDownPrice"}, or null without one
+    {L"GetQuoteSnapshot", "J", "key", [](QXTContractI& c, const Arguments& a) {
+        QuoteSnapshot snapshot{};
+        if (!c.GetQuoteSnapshot(Key(a.J(0)), &snapshot))
+            return Json::Value();
+        Json::Value prices(Json::objectValue);
+        prices[L"LastPrice"] = snapshot.LastPrice;
+        prices[L"LimitUpPrice"] = snapshot.LimitUpPrice;
+        prices[L"LimitDownPrice"] = snapshot.LimitDownPrice;
+        return prices;
+    }},
+    // The name, or null when there is none
+    {L"GetProductName", "JJ", "accountRecordOrId contract", [](QXTContractI& c, const Arguments& a) {
+        std::wstring name;
+        return c.GetProductName(a.J(0), a.J(1), name) ? Json::Value(name) : Json::Value();
+    }},
+    // [first, second, third] as one-character texts, or null for a code outside the table
+    {L"SplitPriceTypeCode", "T", "code", [](QXTContractI& c, const Arguments& a) {
+        const std::wstring text = a.T(0);
+        if (text.size() != 1)
+            return Json::Value();
+        wchar_t first = 0;
+        wchar_t second = 0;
+        wchar_t third = 0;
+        if (!c.SplitPriceTypeCode(text[0], first, second, third, Json::Value(), Json::Value()))
+            return Json::Value();
+        Json::Value parts(Json::arrayValue);
+        for (wchar_t part : {first, second, third})
+            parts.append(Json::Value(std::wstring(1, part)));
+        return parts;
     }},
 };
 // clang-format on
@@ -328,6 +407,89 @@ const EngineOperation* FindEngineOperation(const std::wstring& name) {
 
 const ContractOperation* FindContractOperation(const std::wstring& name) {
     return Find(kContractOperations, name);
+}
+
+namespace {
+
+// One line of help: Name(first, second, [optional]).
+template <class Operation>
+std::wstring Signature(const Operation& operation) {
+    std::wstring line = std::wstring(operation.name) + L"(";
+    std::wstring names = Utility::Utf8ToWide(operation.params);
+    std::size_t index = 0;
+    std::size_t at = 0;
+    while (at < names.size()) {
+        std::size_t end = names.find(L' ', at);
+        if (end == std::wstring::npos)
+            end = names.size();
+        const bool optional = index < std::strlen(operation.kinds) && operation.kinds[index] >= 'a' &&
+                              operation.kinds[index] <= 'z';
+        if (index > 0)
+            line += L", ";
+        line += optional ? L"[" + names.substr(at, end - at) + L"]" : names.substr(at, end - at);
+        ++index;
+        at = end + 1;
+    }
+    // A table line whose names and kinds differ in number is a mistake in the table; show it.
+    if (index != std::strlen(operation.kinds))
+        line += L" ?";
+    return line + L")";
+}
+
+// Edit distance of two names, ignoring the case of ASCII letters; names are short (the longer one is cut
+// at 64 characters), so the table of one row is cheap.
+std::size_t Distance(const std::wstring& a, const std::wstring& b) {
+    const std::size_t n = std::min<std::size_t>(a.size(), 64);
+    const std::size_t m = std::min<std::size_t>(b.size(), 64);
+    std::vector<std::size_t> row(m + 1);
+    for (std::size_t j = 0; j <= m; ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::size_t above = row[j];
+            const bool same = std::towlower(a[i - 1]) == std::towlower(b[j - 1]);
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[m];
+}
+
+template <class Operation, std::size_t N>
+void AddCandidates(const Operation (&table)[N], const std::wstring& name,
+                   std::vector<std::pair<std::size_t, std::wstring>>& candidates) {
+    for (const Operation& operation : table)
+        candidates.emplace_back(Distance(name, operation.name), operation.name);
+}
+
+}  // namespace
+
+std::wstring OperationsHelp() {
+    std::wstring help = L"Engine operations ({\"call\": name, \"args\": [...]}; [optional]):\n";
+    for (const EngineOperation& operation : kEngineOperations)
+        help += L"  " + Signature(operation) + L"\n";
+    help += L"Contract operations ({\"contract\": name, \"args\": [...]}):\n";
+    for (const ContractOperation& operation : kContractOperations)
+        help += L"  " + Signature(operation) + L"\n";
+    return help;
+}
+
+std::vector<std::wstring> NearestOperations(const std::wstring& name, bool engine, std::size_t count) {
+    std::vector<std::pair<std::size_t, std::wstring>> candidates;
+    if (engine)
+        AddCandidates(kEngineOperations, name, candidates);
+    else
+        AddCandidates(kContractOperations, name, candidates);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::wstring> nearest;
+    for (std::size_t i = 0; i < candidates.size() && nearest.size() < count; ++i) {
+        if (std::find(nearest.begin(), nearest.end(), candidates[i].second) == nearest.end())
+            nearest.push_back(candidates[i].second);
+    }
+    return nearest;
 }
 
 std::wstring CheckArguments(const char* kinds, const Json::Value& args) {

@@ -2,7 +2,9 @@
 // the argument kinds each operation takes. Internal to the scenario code.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Olvex/Interface/QXTContract.h"
 #include "Olvex/Interface/QXTEngine.h"
@@ -28,21 +30,31 @@ private:
 
 // `kinds` has one letter per argument: J any JSON value, I int, D number, T text, W window handle (0 or
 // null). A capital letter is a required argument, a small one an optional trailing one.
+// `params` names the arguments, separated by spaces, one per kind.
 struct EngineOperation {
     const wchar_t* name;
     const char* kinds;
+    const char* params;
     Json::Value (*run)(Interface::QXTEngineI& engine, const Arguments& args);
 };
 
 struct ContractOperation {
     const wchar_t* name;
     const char* kinds;
+    const char* params;
     Json::Value (*run)(Interface::QXTContractI& contracts, const Arguments& args);
 };
 
 // Null for a name that is not in the table.
 const EngineOperation* FindEngineOperation(const std::wstring& name);
 const ContractOperation* FindContractOperation(const std::wstring& name);
+
+// Every operation of both tables, one line each with its arguments' names (optional ones in brackets).
+std::wstring OperationsHelp();
+
+// The `count` names of the engine's (or the contract service's) operations nearest to `name`, fewest edits
+// first.
+std::vector<std::wstring> NearestOperations(const std::wstring& name, bool engine, std::size_t count = 3);
 
 // The empty text when `args` (an array, or null for none) fits `kinds`; otherwise what does not fit.
 std::wstring CheckArguments(const char* kinds, const Json::Value& args);

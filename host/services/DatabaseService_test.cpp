@@ -1,11 +1,14 @@
 // The simulated database service: database "QXTrade" and table "Global" only, values that keep their
 // kind, persistence across two service objects on one file, commits of what changed only, and keys and
-// values that would break hand-built SQL.
+// values that would break hand-built SQL; files that are no database or stay locked, and writes that fail.
 #include "host/services/DatabaseService.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
@@ -164,6 +167,123 @@ TEST(DatabaseFiles, AFileThatCannotBeOpenedGivesNoDatabase) {
     Handle<DatabaseI> database;
     service->OpenDatabase(database, L"QXTrade", Json::Value());
     EXPECT_FALSE(database);
+}
+
+// A second connection to the file, as another process would hold it.
+class OtherConnection {
+public:
+    explicit OtherConnection(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
+    ~OtherConnection() { sqlite3_close(db_); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // The first column of every row of `sql`.
+    std::vector<std::string> Column(const char* sql) {
+        std::vector<std::string> values;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+        return values;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(DatabaseFiles, AFileThatCannotBeUsedIsNamedWithTheReason) {
+    struct Case {
+        const char* name;
+        const char* content;  // null: a second connection holds the file locked
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {.name = "text",
+         .content = "these are notes, not a database; they are long enough to fill a header\n"
+                    "of one hundred bytes, which a database file always starts with.\n",
+         .reason = L"is not a database"},
+        {.name = "locked", .content = nullptr, .reason = L"stayed locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("QXTrade.sqlite");
+        OtherConnection other(path);
+        if (c.content != nullptr) {
+            std::ofstream(path) << c.content;
+        } else {
+            ASSERT_TRUE(other.Exec("CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)"));
+        }
+        Handle<DatabaseService> service(new DatabaseService(Utility::Utf8ToWide(path), 50));
+        EXPECT_FALSE(service->IsOpen());
+        EXPECT_NE(service->OpenError().find(Utility::Utf8ToWide(path)), std::wstring::npos);
+        EXPECT_NE(service->OpenError().find(c.reason), std::wstring::npos)
+            << Utility::WideToUtf8(service->OpenError());
+        Handle<DatabaseI> database;
+        service->OpenDatabase(database, L"QXTrade", Json::Value());
+        EXPECT_FALSE(database);
+    }
+}
+
+TEST(DatabaseFiles, AWriteThatFailsIsReportedAndUndone) {
+    TempFolder folder;
+    const std::string path = folder.File("QXTrade.sqlite");
+    Handle<DatabaseService> service(new DatabaseService(Utility::Utf8ToWide(path), 50));
+    std::vector<std::wstring> reports;
+    service->SetErrorSink([&reports](const std::wstring& text) { reports.push_back(text); });
+    Write(*service, L"Kept", Json::Value(1));
+
+    OtherConnection other(path);
+    ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+    Handle<DataTableI> table = OpenGlobal(*service);
+    table->GetWritableData()[L"Lost"] = 2;
+    table->GetWritableData()[L"Kept"] = 3;
+    table->CommitData();
+    EXPECT_FALSE(dynamic_cast<DataTable*>(table.get())->LastCommitSucceeded());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(Utility::Utf8ToWide(path)), std::wstring::npos);
+    // Memory keeps what the file keeps.
+    EXPECT_EQ(Read(*service), ParseJsonText(LR"({"Kept":1})"));
+    EXPECT_EQ(OpenGlobal(*service)->GetWritableData(), ParseJsonText(LR"({"Kept":1})"));
+
+    ASSERT_TRUE(other.Exec("COMMIT"));
+    Write(*service, L"Later", Json::Value(4));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(other.Column("SELECT key FROM entries ORDER BY key"),
+              (std::vector<std::string>{"Kept", "Later"}));
+}
+
+TEST(DatabaseFiles, ACommitWritesOnlyTheKeysThatChanged) {
+    TempFolder folder;
+    const std::string path = folder.File("QXTrade.sqlite");
+    {
+        Handle<DatabaseService> service(new DatabaseService(Utility::Utf8ToWide(path)));
+        Handle<DataTableI> table = OpenGlobal(*service);
+        Json::Value& data = table->GetWritableData();
+        for (int i = 0; i < 500; ++i)
+            data[L"Key" + std::to_wstring(i)] = i;
+        table->CommitData();
+    }
+    OtherConnection other(path);
+    ASSERT_TRUE(
+        other.Exec("CREATE TABLE touched (key TEXT);"
+                   "CREATE TRIGGER on_update AFTER UPDATE ON entries BEGIN"
+                   " INSERT INTO touched VALUES (new.key); END;"
+                   "CREATE TRIGGER on_insert AFTER INSERT ON entries BEGIN"
+                   " INSERT INTO touched VALUES (new.key); END;"
+                   "CREATE TRIGGER on_delete AFTER DELETE ON entries BEGIN"
+                   " INSERT INTO touched VALUES (old.key); END;"));
+    Handle<DatabaseService> service(new DatabaseService(Utility::Utf8ToWide(path)));
+    Write(*service, L"Key250", Json::Value(-1));
+    Write(*service, L"New", Json::Value(L"n"));
+    Write(*service, L"Key7", Json::Value(7));  // the same value: nothing to write
+    Handle<DataTableI> table = OpenGlobal(*service);
+    table->GetWritableData().removeMember(L"Key0");
+    table->CommitData();
+    EXPECT_EQ(other.Column("SELECT key FROM touched"), (std::vector<std::string>{"Key250", "New", "Key0"}));
+    EXPECT_EQ(Read(*service).size(), 500u);
 }
 
 }  // namespace

@@ -2,14 +2,20 @@
 // replies and pushes that waits for the host to post it.
 #include "host/services/EntityAccounts.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <limits>
 #include <set>
 #include <utility>
 
 #include "Olvex/Interface/FunctionIds.h"
 #include "Olvex/Interface/MessageIds.h"
 #include "Olvex/Interface/ServiceIds.h"
+#include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
 
 namespace Olvex::Host {
@@ -86,8 +92,66 @@ std::wstring MemberText(const Json::Value& record, const wchar_t* name) {
     return JsonToString(*member);
 }
 
-int MemberInt(const Json::Value& record, const wchar_t* name) {
-    return Utility::WStringToInt(MemberText(record, name));
+// A whole number above 0 (a JSON integer or a text of decimal digits that fits 64 bits), or -1.
+std::int64_t PositiveWhole(const Json::Value& value) {
+    if (value.isInt64() || value.isUInt64()) {
+        if (!value.isInt64())
+            return -1;
+        const std::int64_t number = value.asInt64();
+        return number > 0 ? number : -1;
+    }
+    if (!value.isString())
+        return -1;
+    const std::wstring text = value.asString();
+    if (text.empty() || text.size() > 19)
+        return -1;
+    std::int64_t number = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return -1;
+        if (number > (std::numeric_limits<std::int64_t>::max() - (c - L'0')) / 10)
+            return -1;
+        number = number * 10 + (c - L'0');
+    }
+    return number > 0 ? number : -1;
+}
+
+// A member's whole number (0 when missing or not one); the simulation writes these itself.
+std::int64_t MemberInt(const Json::Value& record, const wchar_t* name) {
+    const std::wstring text = MemberText(record, name);
+    if (text.empty())
+        return 0;
+    if (text[0] == L'-') {
+        const std::int64_t magnitude = PositiveWhole(Json::Value(text.substr(1)));
+        return magnitude > 0 ? -magnitude : 0;
+    }
+    const std::int64_t number = PositiveWhole(Json::Value(text));
+    return number > 0 ? number : 0;
+}
+
+// A price: a finite number above 0, given as a JSON number or a decimal text.
+bool IsPositivePrice(const Json::Value& value) {
+    double price = 0;
+    if (value.type() == Json::intValue || value.type() == Json::uintValue ||
+        value.type() == Json::realValue) {
+        price = value.asDouble();
+    } else if (value.isString()) {
+        const std::string text = Utility::WideToUtf8(value.asString());
+        if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+            return false;
+        char* end = nullptr;
+        price = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size())
+            return false;
+    } else {
+        return false;
+    }
+    return std::isfinite(price) && price > 0;
+}
+
+bool IsClose(const Json::Value& order) {
+    const std::wstring offset = MemberText(order, L"117");
+    return !offset.empty() && offset != L"0";
 }
 
 bool IsWorking(const Json::Value& order) {
@@ -144,7 +208,7 @@ Json::Value RequestRecord(const Json::Value& request) {
     return record.isObject() ? record : Json::Value();
 }
 
-// Why an insert's parameters cannot make an order, or the empty text.
+// Why an insert's parameters cannot make an order whatever the account holds, or the empty text.
 std::wstring InsertProblem(const Json::Value& params) {
     if (!params.isObject())
         return L"委托参数错误：缺少委托记录";
@@ -153,10 +217,15 @@ std::wstring InsertProblem(const Json::Value& params) {
     const std::wstring direction = MemberText(params, L"112");
     if (direction != L"0" && direction != L"1")
         return L"委托参数错误：买卖方向无效";
-    if (MemberInt(params, L"130") <= 0)
-        return L"委托参数错误：数量无效";
+    if (PositiveWhole(params[L"130"]) <= 0)
+        return L"委托参数错误：委托数量必须是正整数";
+    // A limit order ("40" is "2") needs its price.
+    if (MemberText(params, L"40") == L"2" && !IsPositivePrice(params[L"129"]))
+        return L"委托参数错误：限价委托的价格必须是正数";
     return std::wstring();
 }
+
+constexpr wchar_t kFlowControlText[] = L"报单流量控制：请求过于频繁，请稍后再试";
 
 }  // namespace
 
@@ -170,7 +239,7 @@ EntityAccount::EntityAccount(Json::Value info, int loggerId, std::shared_ptr<int
 
 EntityAccount::~EntityAccount() = default;
 
-bool EntityAccount::FillOrder(const std::wstring& orderNo, int volume, const std::wstring& price) {
+bool EntityAccount::FillOrder(const std::wstring& orderNo, std::int64_t volume, const std::wstring& price) {
     Port::MutexLock lock(mutex_);
     auto found = orderIndex_.find(orderNo);
     if (found == orderIndex_.end())
@@ -178,8 +247,8 @@ bool EntityAccount::FillOrder(const std::wstring& orderNo, int volume, const std
     Json::Value& order = orders_[found->second];
     if (!IsWorking(order))
         return false;
-    const int total = MemberInt(order, L"130");
-    const int filled = MemberInt(order, L"131");
+    const std::int64_t total = MemberInt(order, L"130");
+    const std::int64_t filled = MemberInt(order, L"131");
     if (volume <= 0 || volume > total - filled)
         return false;
 
@@ -206,7 +275,7 @@ bool EntityAccount::FillOrder(const std::wstring& orderNo, int volume, const std
 
 // Opening fills add to today's position of the order's direction; closing fills take from the opposite
 // direction's positions, today's only for "2", else earlier ones first.
-void EntityAccount::ApplyFillToPositionsLocked(const Json::Value& order, int volume) {
+void EntityAccount::ApplyFillToPositionsLocked(const Json::Value& order, std::int64_t volume) {
     const std::wstring exchange = MemberText(order, L"54");
     const std::wstring code = MemberText(order, L"63");
     const std::wstring direction = MemberText(order, L"112");
@@ -237,7 +306,7 @@ void EntityAccount::ApplyFillToPositionsLocked(const Json::Value& order, int vol
     }
 
     const std::wstring held = direction == L"0" ? L"1" : L"0";
-    int left = volume;
+    std::int64_t left = volume;
     auto take = [&](bool today) REQUIRES(mutex_) {
         for (Json::Value& p : positions_) {
             if (left == 0)
@@ -246,8 +315,8 @@ void EntityAccount::ApplyFillToPositionsLocked(const Json::Value& order, int vol
                 continue;
             if ((MemberText(p, L"742") == L"2") != today)
                 continue;
-            const int closable = MemberInt(p, L"137");
-            const int used = closable < left ? closable : left;
+            const std::int64_t closable = MemberInt(p, L"137");
+            const std::int64_t used = closable < left ? closable : left;
             if (used <= 0)
                 continue;
             p[L"137"] = std::to_wstring(closable - used);
@@ -272,10 +341,24 @@ void EntityAccount::SetConnectStatus(const std::wstring& status) {
 
 void EntityAccount::AddContract(const Json::Value& record, const Json::Value& key) {
     Port::MutexLock lock(mutex_);
+    const auto codes = std::make_pair(MemberText(record, L"54"), MemberText(record, L"63"));
+    const auto keyTexts = std::make_pair(MemberText(key, L"MarketID"), MemberText(key, L"QXCode"));
+    auto byCodes = contractByCodes_.find(codes);
+    auto byKey = contractByKey_.find(keyTexts);
+    if (byCodes != contractByCodes_.end() && byKey != contractByKey_.end() &&
+        byCodes->second == byKey->second) {
+        // The same contract again: one entry, whose record takes the later members.
+        Contract& contract = contracts_[byCodes->second];
+        if (contract.record.isObject() && record.isObject()) {
+            for (auto it = record.begin(); it != record.end(); ++it)
+                contract.record[it.name()] = *it;
+        }
+        return;
+    }
     contracts_.push_back({record, key});
     const std::size_t index = contracts_.size() - 1;
-    contractByCodes_.emplace(std::make_pair(MemberText(record, L"54"), MemberText(record, L"63")), index);
-    contractByKey_.emplace(std::make_pair(MemberText(key, L"MarketID"), MemberText(key, L"QXCode")), index);
+    contractByCodes_.emplace(codes, index);
+    contractByKey_.emplace(keyTexts, index);
 }
 
 void EntityAccount::AddPosition(const Json::Value& position) {
@@ -484,12 +567,25 @@ void EntityAccount::QueryRecords(Json::Value& records, const Json::Value& reques
 
 void EntityAccount::DoTradeAction(Json::Value& answer, const Json::Value& funId, const Json::Value& request,
                                   const Json::Value&) {
-    const int id = funId.isInt() ? funId.asInt() : 0;
-    if (id != Interface::FUN_INSERT_ORDER && id != Interface::FUN_CANCEL_ORDER) {
-        answer = ErrorAnswer(L"不支持的功能号：" + JsonToString(funId));
+    if (!funId.isInt()) {
+        answer = ErrorAnswer(L"功能号无效：" + JsonToString(funId));
         return;
     }
+    const int id = funId.asInt();
     Port::MutexLock lock(mutex_);
+    if (id != Interface::FUN_INSERT_ORDER && id != Interface::FUN_CANCEL_ORDER) {
+        // The simulated trading system carries orders and cancels only; anything else is answered, as a
+        // trading system answers a function it does not offer, by a refusal that says so.
+        const std::wstring key = outbox_->NextRequestKey();
+        answer = ErrorAnswer(L"模拟交易系统不支持功能号 " + std::to_wstring(id));
+        answer[L"5"] = key;
+        Json::Value body(Json::arrayValue);
+        const Json::Value params = RequestRecord(request);
+        if (params.isObject())
+            body.append(params);
+        QueueLocked(id, L"-1", answer[L"ErrorCode"].asString(), key, std::move(body));
+        return;
+    }
     if (id == Interface::FUN_INSERT_ORDER) {
         InsertLocked(answer, request);
     } else {
@@ -508,7 +604,7 @@ void EntityAccount::InsertLocked(Json::Value& answer, const Json::Value& request
     answer = Json::Value(Json::objectValue);
     answer[L"5"] = key;
 
-    const std::wstring problem = InsertProblem(params);
+    const std::wstring problem = InsertRefusalLocked(params);
     if (!problem.empty()) {
         Json::Value body(Json::arrayValue);
         if (params.isObject())
@@ -531,12 +627,85 @@ void EntityAccount::InsertLocked(Json::Value& answer, const Json::Value& request
     QueueLocked(kPushOrder, L"0", L"", L"", std::move(reply));
 }
 
+std::wstring EntityAccount::InsertRefusalLocked(const Json::Value& params) const {
+    if (flowControlled_)
+        return kFlowControlText;
+    std::wstring problem = InsertProblem(params);
+    if (!problem.empty())
+        return problem;
+    const std::wstring exchange = MemberText(params, L"54");
+    const std::wstring code = MemberText(params, L"63");
+    // An account made without a contract list (as tests make them) trades whatever it is sent.
+    const Contract* contract = nullptr;
+    if (!contracts_.empty()) {
+        auto found = contractByCodes_.find(std::make_pair(exchange, code));
+        if (found == contractByCodes_.end())
+            return L"合约不存在：" + exchange + L" " + code;
+        contract = &contracts_[found->second];
+    }
+    const std::int64_t volume = PositiveWhole(params[L"130"]);
+    if (contract != nullptr) {
+        // The largest order of a limit order is "246", of any other price kind "247"; 0 or none: no cap.
+        const std::int64_t largest = MemberInt(
+            contract->record, MemberText(params, L"40") == L"2" || !params.isMember(L"40") ? L"246" : L"247");
+        if (largest > 0 && volume > largest)
+            return L"委托数量超过合约最大下单量 " + std::to_wstring(largest);
+    }
+    if (IsClose(params)) {
+        const std::int64_t available = ClosableLocked(params, MemberText(params, L"117") == L"2");
+        if (volume > available)
+            return L"可平仓数量不足：可平 " + std::to_wstring(available > 0 ? available : 0);
+    }
+    return std::wstring();
+}
+
+// What a close of `order`'s contract, direction and hedge flag can still close: the opposite direction's
+// closable volume less what working closes hold frozen. For a close of today's positions both today's and
+// the whole volume must suffice, as a general close may take today's positions too.
+std::int64_t EntityAccount::ClosableLocked(const Json::Value& order, bool todayOnly) const {
+    const std::wstring exchange = MemberText(order, L"54");
+    const std::wstring code = MemberText(order, L"63");
+    const std::wstring direction = MemberText(order, L"112");
+    const std::wstring hedge = MemberText(order, L"119");
+    const std::wstring held = direction == L"0" ? L"1" : L"0";
+    std::int64_t all = 0;
+    std::int64_t today = 0;
+    for (const Json::Value& p : positions_) {
+        if (MemberText(p, L"54") != exchange || MemberText(p, L"63") != code ||
+            MemberText(p, L"119") != hedge || MemberText(p, L"112") != held)
+            continue;
+        const std::int64_t closable = MemberInt(p, L"137");
+        all += closable;
+        if (MemberText(p, L"742") == L"2")
+            today += closable;
+    }
+    for (const Json::Value& o : orders_) {
+        if (!IsWorking(o) || !IsClose(o) || MemberText(o, L"54") != exchange ||
+            MemberText(o, L"63") != code || MemberText(o, L"119") != hedge ||
+            MemberText(o, L"112") != direction)
+            continue;
+        const std::int64_t frozen = MemberInt(o, L"130") - MemberInt(o, L"131");
+        all -= frozen;
+        if (MemberText(o, L"117") == L"2")
+            today -= frozen;
+    }
+    return todayOnly ? std::min(all, today) : all;
+}
+
 void EntityAccount::CancelLocked(Json::Value& answer, const Json::Value& request) {
     const std::wstring key = outbox_->NextRequestKey();
     const Json::Value params = RequestRecord(request);
     const std::wstring orderNo = MemberText(params, L"65");
     answer = Json::Value(Json::objectValue);
     answer[L"5"] = key;
+
+    if (flowControlled_) {
+        Json::Value body(Json::arrayValue);
+        if (params.isObject())
+            body.append(params);
+        QueueLocked(Interface::FUN_CANCEL_ORDER, L"-1", kFlowControlText, key, std::move(body));
+        return;
+    }
 
     auto found = orderIndex_.find(orderNo);
     if (found == orderIndex_.end() || !IsWorking(orders_[found->second])) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,8 +29,17 @@ namespace Olvex::Host {
 //         "5" partly filled then cancelled; only "1" and "2" can be cancelled;
 //   "131" filled volume so far.
 // An insert needs "54" exchange and "63" contract code (non-empty texts), "112" direction ("0" buy,
-// "1" sell) and "130" volume above 0 (a text or a number); "117" offset flag: missing or "0" opens,
-// "2" closes today's positions, any other value closes (earlier positions first).
+// "1" sell) and "130" volume, a whole number above 0 (a text of digits or a JSON integer); "117" offset
+// flag: missing or "0" opens, "2" closes today's positions, any other value closes (earlier positions
+// first). The trading system refuses, as an exchange does: any insert or cancel while the account is
+// rate-limited; a contract that the account does not list (an account without any contract list takes
+// every contract); a limit order ("40" "2") whose "129" price is not a number above 0; a volume above the
+// contract's largest order ("246" for limit orders and orders without "40", "247" for other price kinds;
+// none when missing or 0); a close beyond the closable volume, where working closes hold their volume
+// left frozen until they fill or are cancelled. Volumes are 64-bit.
+//
+// Contracts: a contract added twice (same "54" and "63" and same key "MarketID" and "QXCode") is one
+// contract, its record taking the members of the later one.
 //
 // Position record: "54", "63", "112" direction of the position, "119" hedge flag (when the opening order
 // had one), "742" "2" for a position opened today or "1" for an earlier one, "137" closable volume.
@@ -43,6 +53,8 @@ namespace Olvex::Host {
 //   {"EAccountID": account id, "RawContent": [head, record, ...]}
 //   head: {"1": return code ("0" done, "-1" refused), "2": message text, "3": function id, "5": request
 //          key (replies only)}
+//   other function id: reply of that id ["1" "-1", "2" "模拟交易系统不支持功能号 <id>"] with the parameter
+//          record (when it is one).
 // In the order in which they are posted:
 //   accepted insert:  reply 6021 ["1" "0"] with the order, then push 56005 with the order;
 //   refused insert:   reply 6021 ["1" "-1", "2" the reason] with the parameter record (when it is one);
@@ -54,8 +66,8 @@ namespace Olvex::Host {
 // never reaches anyone before the call that caused it has returned.
 //
 // Answers of DoTradeAction and CancelOrder: {"5": request key, "65": order number} for an accepted insert
-// or cancel; {"5": request key} for a refused one (the reply says why); {"ErrorCode": text} for any
-// function id other than 6021 and 6022.
+// or cancel; {"5": request key} for a refused one (the reply says why); {"5": request key, "ErrorCode":
+// text} for any other function id, {"ErrorCode": text} alone for a function id that is not an int.
 //
 // Head rows (GetContracts, QueryContract without parameters, QueryRows): element 0 of the answer is the
 // array of the column names, that is every member name of the rows after it, in ascending order.
@@ -78,7 +90,7 @@ public:
     // Fills `volume` more of a working order at `price` (the order's own "129" when empty): updates the
     // order and the positions and queues the fill's pushes. False, with nothing changed, for an order that
     // is not working or a volume that is not within 1 and the volume left.
-    bool FillOrder(const std::wstring& orderNo, int volume, const std::wstring& price);
+    bool FillOrder(const std::wstring& orderNo, std::int64_t volume, const std::wstring& price);
     // The rate-limited state that IsFlowControlled answers.
     void SetFlowControlled(bool limited);
     // The "ConnectStatus" of GetStatus; "OK" at creation.
@@ -157,7 +169,10 @@ private:
 
     void InsertLocked(Json::Value& answer, const Json::Value& request) REQUIRES(mutex_);
     void CancelLocked(Json::Value& answer, const Json::Value& request) REQUIRES(mutex_);
-    void ApplyFillToPositionsLocked(const Json::Value& order, int volume) REQUIRES(mutex_);
+    void ApplyFillToPositionsLocked(const Json::Value& order, std::int64_t volume) REQUIRES(mutex_);
+    // Why the trading system refuses an insert, or the empty text.
+    std::wstring InsertRefusalLocked(const Json::Value& params) const REQUIRES(mutex_);
+    std::int64_t ClosableLocked(const Json::Value& order, bool todayOnly) const REQUIRES(mutex_);
     void QueueLocked(int funId, const std::wstring& retCode, const std::wstring& message,
                      const std::wstring& requestKey, Json::Value records) REQUIRES(mutex_);
     const Contract* FindContractLocked(const Json::Value& params) const REQUIRES(mutex_);

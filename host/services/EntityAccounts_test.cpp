@@ -222,15 +222,169 @@ TEST_F(EntityAccountsTest, RefusedInsertsReplyWithANegativeCodeAndMakeNoOrder) {
     EXPECT_EQ(account->Orders().size(), 0u);
 }
 
-TEST_F(EntityAccountsTest, OtherFunctionIdsAnswerAnErrorCodeAndQueueNothing) {
-    for (const Json::Value& funId :
-         {Json::Value(6075), Json::Value(6044), Json::Value(L"6021"), Json::Value()}) {
+TEST_F(EntityAccountsTest, OtherFunctionIdsAreRefusedInAReplyOfTheirOwnId) {
+    for (int funId : {6075, 6044}) {
+        const Json::Value answer = Trade(account, funId, kOrder);
+        EXPECT_TRUE(answer[L"ErrorCode"].isString()) << funId;
+        const std::vector<Kernel::testing::CentreCall> messages = Flush();
+        ASSERT_EQ(messages.size(), 1u) << funId;
+        EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"-1"));
+        EXPECT_EQ(Head(messages[0])[L"2"], answer[L"ErrorCode"]);
+        EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(std::to_wstring(funId)));
+        EXPECT_EQ(Head(messages[0])[L"5"], answer[L"5"]);
+        EXPECT_EQ(Body(messages[0]), kOrder);
+    }
+    // Not a function id at all: nothing reaches the trading system.
+    for (const Json::Value& funId : {Json::Value(L"6021"), Json::Value()}) {
         Json::Value answer;
         account->DoTradeAction(answer, funId, Request(kOrder), Json::Value());
         EXPECT_TRUE(answer[L"ErrorCode"].isString()) << JsonToString(funId);
+        EXPECT_FALSE(answer.isMember(L"5"));
     }
     EXPECT_EQ(mgr->PendingReplies(), 0u);
     EXPECT_EQ(account->Orders().size(), 0u);
+}
+
+TEST_F(EntityAccountsTest, TheExchangeRefusesWhatAnExchangeRefuses) {
+    struct Case {
+        const char* name;
+        const wchar_t* order;
+        const wchar_t* says;  // null: accepted
+    };
+    const Case cases[] = {
+        {.name = "listed",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"2","130":"3","129":"3500"})",
+         .says = nullptr},
+        {.name = "unlisted contract",
+         .order = LR"({"54":"SHFE","63":"zz9999","112":"0","130":"1"})",
+         .says = L"合约不存在"},
+        {.name = "limit without price",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"2","130":"1"})",
+         .says = L"价格"},
+        {.name = "limit at zero",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"2","130":"1","129":"0"})",
+         .says = L"价格"},
+        {.name = "limit at a word",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"2","130":"1","129":"abc"})",
+         .says = L"价格"},
+        {.name = "limit at minus",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"2","130":"1","129":-5})",
+         .says = L"价格"},
+        {.name = "market without price",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"1","130":"1"})",
+         .says = nullptr},
+        {.name = "fractional volume",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","130":"1.5"})",
+         .says = L"正整数"},
+        {.name = "fractional number",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","130":1.5})",
+         .says = L"正整数"},
+        {.name = "negative volume",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","130":"-2"})",
+         .says = L"正整数"},
+        {.name = "volume beyond 64 bits",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","130":"99999999999999999999"})",
+         .says = L"正整数"},
+        {.name = "largest limit order",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"2","130":500,"129":"1"})",
+         .says = nullptr},
+        {.name = "beyond the largest limit order",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"2","130":501,"129":"1"})",
+         .says = L"最大下单量 500"},
+        {.name = "beyond the largest market order",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"0","40":"1","130":"31"})",
+         .says = L"最大下单量 30"},
+        {.name = "close beyond the position",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"1","117":"1","130":"5"})",
+         .says = L"可平仓数量不足"},
+        {.name = "close today beyond today's",
+         .order = LR"({"54":"SHFE","63":"rb2501","112":"1","117":"2","130":"3"})",
+         .says = L"可平仓数量不足"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value info(Json::objectValue);
+        info[L"EAccountID"] = Utility::Utf8ToWide(c.name);
+        Handle<EntityAccount> acct = mgr->CreateAccount(info, 1);
+        acct->AddContract(J(LR"({"54":"SHFE","63":"rb2501","246":"500","247":"30"})"),
+                          J(LR"({"MarketID":2000,"QXCode":"rb2501"})"));
+        acct->AddPosition(J(LR"({"54":"SHFE","63":"rb2501","112":"0","742":"1","137":"2"})"));
+        acct->AddPosition(J(LR"({"54":"SHFE","63":"rb2501","112":"0","742":"2","137":"2"})"));
+        const Json::Value answer = Trade(acct, 6021, J(c.order));
+        const std::vector<Kernel::testing::CentreCall> messages = Flush();
+        ASSERT_FALSE(messages.empty());
+        const std::wstring text = GetJsonString(Head(messages[0]), L"2", L"");
+        if (c.says == nullptr) {
+            EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"0")) << Utility::WideToUtf8(text);
+            EXPECT_TRUE(answer.isMember(L"65"));
+        } else {
+            EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"-1"));
+            EXPECT_NE(text.find(c.says), std::wstring::npos) << Utility::WideToUtf8(text);
+            EXPECT_FALSE(answer.isMember(L"65"));
+            EXPECT_EQ(acct->Orders().size(), 0u);
+        }
+    }
+}
+
+TEST_F(EntityAccountsTest, WorkingClosesFreezeTheirVolumeUntilFilledCancelledOrRefused) {
+    account->AddPosition(J(LR"({"54":"SHFE","63":"cu2405","112":"1","742":"2","137":"3"})"));
+    const Json::Value close = J(LR"({"54":"SHFE","63":"cu2405","112":"0","117":"2","130":"2"})");
+    EXPECT_TRUE(Insert(close).isMember(L"65"));   // order 1 holds 2 of 3
+    EXPECT_FALSE(Insert(close).isMember(L"65"));  // 1 left
+    Json::Value one = close;
+    one[L"130"] = L"1";
+    EXPECT_TRUE(Insert(one).isMember(L"65"));  // order 2 holds the last
+    EXPECT_FALSE(Insert(one).isMember(L"65"));
+    Cancel(L"2");
+    EXPECT_TRUE(Insert(one).isMember(L"65"));  // order 3, freed by the cancel
+    ASSERT_TRUE(account->FillOrder(L"1", 1, L"68000"));
+    EXPECT_FALSE(Insert(one).isMember(L"65"));  // the fill took from the position what it held frozen
+    ASSERT_TRUE(account->FillOrder(L"1", 1, L"68000"));
+    ASSERT_TRUE(account->FillOrder(L"3", 1, L"68000"));
+    EXPECT_EQ(account->Positions().size(), 0u);
+    EXPECT_FALSE(Insert(one).isMember(L"65"));
+}
+
+TEST_F(EntityAccountsTest, RateLimitedAccountsRefuseInsertsAndCancelsWithTheFlowControlText) {
+    const Json::Value placed = Insert(kOrder);
+    Flush();
+    account->SetFlowControlled(true);
+    const Json::Value refusedInsert = Insert(kOrder);
+    const Json::Value refusedCancel = Cancel(placed[L"65"].asString());
+    Json::Value viaCancelOrder;
+    account->CancelOrder(viaCancelOrder, Request(J(LR"({"65":"1"})")), Json::Value());
+    const std::vector<Kernel::testing::CentreCall> messages = Flush();
+    ASSERT_EQ(messages.size(), 3u);
+    for (const Kernel::testing::CentreCall& m : messages) {
+        EXPECT_EQ(Head(m)[L"1"], Json::Value(L"-1"));
+        EXPECT_NE(GetJsonString(Head(m), L"2", L"").find(L"流量控制"), std::wstring::npos);
+    }
+    EXPECT_FALSE(refusedInsert.isMember(L"65"));
+    EXPECT_FALSE(refusedCancel.isMember(L"65"));
+    EXPECT_EQ(account->Orders()[0u][L"156"], Json::Value(L"1"));
+    account->SetFlowControlled(false);
+    EXPECT_TRUE(Cancel(L"1").isMember(L"65"));
+}
+
+TEST_F(EntityAccountsTest, VolumesAndPositionsUse64Bits) {
+    Json::Value big = kOrder;
+    big[L"130"] = L"5000000000";
+    ASSERT_TRUE(Insert(big).isMember(L"65"));
+    ASSERT_TRUE(account->FillOrder(L"1", 4000000000LL, L""));
+    ASSERT_TRUE(account->FillOrder(L"1", 1000000000LL, L""));
+    EXPECT_EQ(account->Orders()[0u][L"131"], Json::Value(L"5000000000"));
+    EXPECT_EQ(account->Positions()[0u][L"137"], Json::Value(L"5000000000"));
+}
+
+TEST_F(EntityAccountsTest, AContractListedTwiceIsAnsweredOnce) {
+    account->AddContract(J(LR"({"54":"SHFE","63":"rb2501","364":"rb"})"),
+                         J(LR"({"MarketID":2000,"QXCode":"rb2501"})"));
+    account->AddContract(J(LR"({"54":"SHFE","63":"rb2501","55":"螺纹钢2501"})"),
+                         J(LR"({"MarketID":2000,"QXCode":"rb2501"})"));
+    Json::Value contracts;
+    account->GetContracts(contracts, Json::Value());
+    ASSERT_EQ(contracts.size(), 2u);  // the head row and one contract
+    EXPECT_EQ(contracts[1u], J(LR"({"54":"SHFE","63":"rb2501","364":"rb","55":"螺纹钢2501"})"));
 }
 
 TEST_F(EntityAccountsTest, CancelThroughEitherOperation) {
@@ -353,7 +507,7 @@ TEST_F(EntityAccountsTest, ClosingFillsTakeFromTheOppositeDirection) {
         {.offset = L"1", .volume = 2, .earlierLeft = 2, .todayLeft = 3},   // earlier first
         {.offset = L"1", .volume = 6, .earlierLeft = -1, .todayLeft = 1},  // then today's
         {.offset = L"2", .volume = 2, .earlierLeft = 4, .todayLeft = 1},   // today's only
-        {.offset = L"2", .volume = 5, .earlierLeft = 4, .todayLeft = -1},  // today's only, as far as held
+        {.offset = L"2", .volume = 3, .earlierLeft = 4, .todayLeft = -1},  // today's only, all of them
     };
     for (const Case& c : cases) {
         Handle<EntityAccount> acct = mgr->CreateAccount(
@@ -363,8 +517,9 @@ TEST_F(EntityAccountsTest, ClosingFillsTakeFromTheOppositeDirection) {
         acct->AddPosition(J(LR"({"54":"SHFE","63":"cu2405","112":"1","742":"1","137":"4"})"));
         acct->AddPosition(J(LR"({"54":"SHFE","63":"cu2405","112":"1","742":"2","137":"3"})"));
         acct->AddPosition(J(LR"({"54":"SHFE","63":"cu2405","112":"0","742":"1","137":"9"})"));
-        Json::Value order = J(LR"({"54":"SHFE","63":"cu2405","112":"0","130":"9"})");
+        Json::Value order = J(LR"({"54":"SHFE","63":"cu2405","112":"0"})");
         order[L"117"] = c.offset;
+        order[L"130"] = std::to_wstring(c.volume);
         Json::Value answer;
         acct->DoTradeAction(answer, Json::Value(6021), Request(order), Json::Value());
         ASSERT_TRUE(acct->FillOrder(L"1", c.volume, L""));

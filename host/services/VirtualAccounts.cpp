@@ -11,6 +11,38 @@ namespace Olvex::Host {
 VirtualAccount::VirtualAccount(std::wstring id, std::wstring generator, std::wstring identity)
     : id_(std::move(id)), generator_(std::move(generator)), identity_(std::move(identity)) {}
 
+Json::Value VirtualAccount::State() const {
+    Port::MutexLock lock(mutex_);
+    Json::Value state(Json::objectValue);
+    state[L"VAccountID"] = id_;
+    Json::Value& entities = state[L"EntityAccounts"] = Json::Value(Json::arrayValue);
+    for (const Json::Value& entity : entityAccounts_)
+        entities.append(entity);
+    auto calls = [](const std::vector<ActionCall>& list, bool withPlan) {
+        Json::Value array(Json::arrayValue);
+        for (const ActionCall& call : list) {
+            Json::Value entry(Json::objectValue);
+            if (withPlan)
+                entry[L"PlanID"] = call.planId;
+            entry[L"Action"] = call.action;
+            entry[L"Request"] = call.request;
+            entry[L"Option"] = call.option;
+            entry[L"Answer"] = call.answer;
+            array.append(std::move(entry));
+        }
+        return array;
+    };
+    state[L"TradeActions"] = calls(tradeActions_, true);
+    state[L"ExecutedActions"] = calls(executedActions_, false);
+    Json::Value& plans = state[L"Plans"] = Json::Value(Json::objectValue);
+    for (const auto& [planId, record] : plans_)
+        plans[planId] = record;
+    Json::Value& values = state[L"Operation35"] = Json::Value(Json::arrayValue);
+    for (const Json::Value& value : operation35_)
+        values.append(value);
+    return state;
+}
+
 std::vector<VirtualAccount::ActionCall> VirtualAccount::TradeActions() const {
     Port::MutexLock lock(mutex_);
     return tradeActions_;

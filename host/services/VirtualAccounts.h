@@ -34,6 +34,10 @@ public:
     std::vector<ActionCall> TradeActions() const;
     std::vector<ActionCall> ExecutedActions() const;
     std::vector<Json::Value> Operation35Values() const;
+    // Everything the account holds, for scenarios: {"VAccountID", "EntityAccounts": [ids],
+    // "TradeActions": [{"PlanID", "Action", "Request", "Option", "Answer"}, ...], "ExecutedActions": [the
+    // same without "PlanID"], "Plans": {plan id text: record}, "Operation35": [values]}.
+    Json::Value State() const;
 
     void GetInfo(Json::Value& info) override;
     void GetEntityAccounts(std::set<Json::Value>& accounts, const Json::Value& filter) override;
