@@ -6,6 +6,7 @@
 #include "framework/json/Json.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
+#include "orders/OrderByStrategy.h"
 #include "port/KZSvc/LoggerMgr.h"
 
 using Olvex::Utility::Handle;
@@ -14,9 +15,12 @@ namespace Interface = Olvex::Interface;
 QXTEngineInterface::QXTEngineInterface()
     : Olvex::Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion) {
     sequenceNo_.store(2000);
+    strategy_ = std::make_unique<OrderByStrategy>();
 }
 
-QXTEngineInterface::~QXTEngineInterface() = default;
+QXTEngineInterface::~QXTEngineInterface() {
+    strategy_.reset();
+}
 
 void QXTEngineInterface::StartService() {
     LoadLoggerMgr();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 namespace KZSvc {
 class LoggerMgr;
 }
+class OrderByStrategy;
 
 // One engine per component. Every operation runs on its caller's thread (the UI thread, the message
 // centre's threads, later the engine's own worker); shared members are guarded as noted at each. Where
@@ -262,6 +264,8 @@ public:
 
     // The configuration store, for the account configuration operations; it has its own lock.
     CQXTCfg& ConfigStore() { return configStore_; }
+    // The strategy object, made with the engine and deleted with it; never null in between.
+    OrderByStrategy* StrategyObject() const { return strategy_.get(); }
 
 private:
     // What the login lock decided about a change of the current account.
@@ -291,6 +295,8 @@ private:
         loggerIds_;  // guarded by accountKeyLock_; the null key is the engine's own log
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
+    // The strategy builders are static; the object stands for the order-control part the engine owns.
+    std::unique_ptr<OrderByStrategy> strategy_;
 };
 
 // The salt of EncryptString: 16 characters drawn uniformly from the ASCII digits and letters.

@@ -12,6 +12,7 @@
 #include "framework/json/Value.h"
 #include "host/Host.h"
 #include "host/services/Clock.h"
+#include "host/services/CloudService.h"
 #include "host/services/DatabaseService.h"
 #include "host/services/EntityAccounts.h"
 #include "host/services/InstructService.h"
@@ -44,6 +45,8 @@ struct PlatformOptions {
     // The system manager's answers.
     std::wstring userDataPath;
     std::wstring version = L"1.0.0";
+    // This terminal's device UUID as the cloud service knows it; empty: a new GUID text.
+    std::wstring deviceId;
     // True: the time service runs on a ManualClock that AdvanceClock moves; false: on the system clock.
     bool manualClock = true;
 };
@@ -88,6 +91,7 @@ public:
     //    "LoggerId": int (default 1),
     //    "Contracts": [{"Record": numeric-form contract, "Key": contract key}, ...],
     //    "Positions": [position record, ...],
+    //    "Records": [record of QueryRecords, ...],
     //    "FlowControlled": bool,
     //    "ContractSet": path of a contract set file, relative to the client folder (see ContractSet.h)}
     // Empty, with `error` saying why, for a description of another form or an id that exists already.
@@ -110,6 +114,7 @@ public:
     UserMgrService& Users() { return *users_; }
     SysMgrService& System() { return *system_; }
     InstructService& Instructions() { return *instructions_; }
+    CloudService& Cloud() { return *cloud_; }
     // Null on the system clock.
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
@@ -129,6 +134,7 @@ private:
     Utility::Handle<BaseQuoteDataService> quotes_;
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
+    Utility::Handle<CloudService> cloud_;
     bool started_ = false;
 };
 

@@ -486,7 +486,18 @@ void EntityAccount::DoTradeAction(Json::Value& answer, const Json::Value& funId,
                                   const Json::Value&) {
     const int id = funId.isInt() ? funId.asInt() : 0;
     if (id != Interface::FUN_INSERT_ORDER && id != Interface::FUN_CANCEL_ORDER) {
-        answer = ErrorAnswer(L"不支持的功能号：" + JsonToString(funId));
+        const std::wstring text = L"不支持的功能号：" + JsonToString(funId);
+        answer = ErrorAnswer(text);
+        if (!funId.isInt())
+            return;
+        // The trading system refuses a function it does not offer with a reply like any other.
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::wstring key = outbox_->NextRequestKey();
+        answer[L"5"] = key;
+        Json::Value body(Json::arrayValue);
+        if (Json::Value params = RequestRecord(request); params.isObject())
+            body.append(std::move(params));
+        QueueLocked(id, L"-1", text, key, std::move(body));
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);

@@ -48,14 +48,17 @@ namespace Olvex::Host {
 //   refused insert:   reply 6021 ["1" "-1", "2" the reason] with the parameter record (when it is one);
 //   accepted cancel:  reply 6022 ["1" "0"] with the cancelled order, then push 56005 with it;
 //   refused cancel:   reply 6022 ["1" "-1", "2" the reason] with the parameter record;
-//   fill:             push 56006 with the trade record, then push 56005 with the order.
+//   fill:             push 56006 with the trade record, then push 56005 with the order;
+//   other function:   reply <id> ["1" "-1", "2" "不支持的功能号：<id>"] with the parameter record (when it
+//                     is one), for every int function id but 6021 and 6022.
 // Nothing is posted inside the account's operations: messages wait, in the order in which they arose
 // over all accounts of a manager, until EntityAccountMgr::PostPendingReplies posts them. So a reply
 // never reaches anyone before the call that caused it has returned.
 //
 // Answers of DoTradeAction and CancelOrder: {"5": request key, "65": order number} for an accepted insert
-// or cancel; {"5": request key} for a refused one (the reply says why); {"ErrorCode": text} for any
-// function id other than 6021 and 6022.
+// or cancel; {"5": request key} for a refused one (the reply says why); {"ErrorCode": text, "5": request
+// key} for any other int function id, {"ErrorCode": text} alone (and no reply) for a function id that is
+// not an int.
 //
 // Head rows (GetContracts, QueryContract without parameters, QueryRows): element 0 of the answer is the
 // array of the column names, that is every member name of the rows after it, in ascending order.

@@ -216,14 +216,44 @@ TEST_F(EntityAccountsTest, RefusedInsertsReplyWithANegativeCodeAndMakeNoOrder) {
     EXPECT_EQ(account->Orders().size(), 0u);
 }
 
-TEST_F(EntityAccountsTest, OtherFunctionIdsAnswerAnErrorCodeAndQueueNothing) {
-    for (const Json::Value& funId :
-         {Json::Value(6075), Json::Value(6044), Json::Value(L"6021"), Json::Value()}) {
+TEST_F(EntityAccountsTest, FunctionIdsThatAreNoIntsAnswerAnErrorCodeAndQueueNothing) {
+    for (const Json::Value& funId : {Json::Value(L"6021"), Json::Value(), Json::Value(6021.5)}) {
         Json::Value answer;
         account->DoTradeAction(answer, funId, Request(kOrder), Json::Value());
         EXPECT_TRUE(answer[L"ErrorCode"].isString()) << JsonToString(funId);
+        EXPECT_FALSE(answer.isMember(L"5")) << JsonToString(funId);
     }
     EXPECT_EQ(mgr->PendingReplies(), 0u);
+    EXPECT_EQ(account->Orders().size(), 0u);
+}
+
+TEST_F(EntityAccountsTest, OtherFunctionIdsAreRefusedWithAReply) {
+    struct Case {
+        int funId;
+        Json::Value request;
+        std::size_t bodyRecords;
+    };
+    const std::vector<Case> cases = {
+        {.funId = 6075, .request = Request(J(LR"({"54":"DCE","63":"m2501-C-3200"})")), .bodyRecords = 1},
+        {.funId = 6044, .request = Request(kOrder), .bodyRecords = 1},
+        {.funId = 7000, .request = Json::Value(), .bodyRecords = 0},
+    };
+    for (const Case& c : cases) {
+        Json::Value answer;
+        account->DoTradeAction(answer, Json::Value(c.funId), c.request, Json::Value());
+        const std::wstring text = L"不支持的功能号：" + std::to_wstring(c.funId);
+        EXPECT_EQ(answer[L"ErrorCode"], Json::Value(text)) << c.funId;
+        ASSERT_TRUE(answer[L"5"].isString()) << c.funId;
+        const std::vector<RecordedMessage> messages = Flush();
+        ASSERT_EQ(messages.size(), 1u) << c.funId;
+        EXPECT_EQ(Head(messages[0])[L"1"], Json::Value(L"-1")) << c.funId;
+        EXPECT_EQ(Head(messages[0])[L"2"], Json::Value(text)) << c.funId;
+        EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(std::to_wstring(c.funId))) << c.funId;
+        EXPECT_EQ(Head(messages[0])[L"5"], answer[L"5"]) << c.funId;
+        ASSERT_EQ(messages[0].param[L"RawContent"].size(), 1 + c.bodyRecords) << c.funId;
+        if (c.bodyRecords == 1)
+            EXPECT_EQ(messages[0].param[L"RawContent"][1u], c.request[1u]) << c.funId;
+    }
     EXPECT_EQ(account->Orders().size(), 0u);
 }
 
