@@ -251,8 +251,9 @@ TEST_F(EntityAccountsTest, OtherFunctionIdsAreRefusedWithAReply) {
         EXPECT_EQ(Head(messages[0])[L"3"], Json::Value(std::to_wstring(c.funId))) << c.funId;
         EXPECT_EQ(Head(messages[0])[L"5"], answer[L"5"]) << c.funId;
         ASSERT_EQ(messages[0].param[L"RawContent"].size(), 1 + c.bodyRecords) << c.funId;
-        if (c.bodyRecords == 1)
+        if (c.bodyRecords == 1) {
             EXPECT_EQ(messages[0].param[L"RawContent"][1u], c.request[1u]) << c.funId;
+        }
     }
     EXPECT_EQ(account->Orders().size(), 0u);
 }
