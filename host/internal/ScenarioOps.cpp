@@ -143,6 +143,25 @@ const EngineOperation kEngineOperations[] = {
     {L"DoTradeAction", "JIjjw", [](QXTEngineI& e, const Arguments& a) {
         return e.DoTradeAction(a.J(0), a.I(1), a.J(2), a.J(3), a.W(4));
     }},
+    // Close planning, option enquiry, order-type flags and strategy requests
+    {L"PlanClosePosition", "JJj", [](QXTEngineI& e, const Arguments& a) {
+        return e.PlanClosePosition(a.J(0), a.J(1), a.J(2));
+    }},
+    {L"SendOptionEnquiry", "JJi", [](QXTEngineI& e, const Arguments& a) {
+        return e.SendOptionEnquiry(a.J(0), a.J(1), a.I(2));
+    }},
+    {L"GetOrderTypeFlags", "TJi", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.GetOrderTypeFlags(a.T(0), a.J(1), a.I(2)));
+    }},
+    {L"BuildSmartOrderRequest", "JJi", [](QXTEngineI& e, const Arguments& a) {
+        return e.BuildSmartOrderRequest(a.J(0), a.J(1), a.I(2));
+    }},
+    {L"BuildComboOrderRequest", "JJJ", [](QXTEngineI& e, const Arguments& a) {
+        return e.BuildComboOrderRequest(a.J(0), a.J(1), a.J(2));
+    }},
+    {L"BuildStrategyParams", "JJi", [](QXTEngineI& e, const Arguments& a) {
+        return e.BuildStrategyParams(a.J(0), a.J(1), a.I(2));
+    }},
     // Engine logging and paths
     {L"CreateLogger", "ITT", [](QXTEngineI& e, const Arguments& a) {
         e.CreateLogger(a.I(0), a.T(1), a.T(2));
