@@ -157,6 +157,32 @@ TEST_F(OptionEnquiryTest, ByKeyResolvesTheContractFirst) {
     EXPECT_EQ(object->CallsOf("DoTradeAction").size(), 1u);
 }
 
+// An engine whose current account is what the test sets.
+class CurrentAccountEngine final : public QXTEngineInterface {
+public:
+    CurrentAccountEngine()
+        : Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion) {}
+    Json::Value GetCurrentAccount() override { return current; }
+    Json::Value current;
+};
+
+TEST_F(OptionEnquiryTest, ByKeyWithoutAnAccountAsksForTheCurrentOne) {
+    Handle<CurrentAccountEngine> probe(new CurrentAccountEngine);
+    ContractKey key;
+    key.MarketID = 3000;
+    key.QXCode = L"m2501-C-3200";
+    key.Market = 0;
+    key.Serial = 0;
+    object->SetAnswer("QueryContract", option);
+    // No current account: the key resolves for nobody.
+    EXPECT_TRUE(probe->OptionEnquiryByKey(Json::Value(), key, 0).isNull());
+    EXPECT_TRUE(object->CallsOf("DoTradeAction").empty());
+
+    probe->current = account;
+    EXPECT_EQ(probe->OptionEnquiryByKey(Json::Value(), key, 0), J(L"{\"5\": \"41\"}"));
+    EXPECT_EQ(object->CallsOf("DoTradeAction").size(), 1u);
+}
+
 // ---- Order-type flags -------------------------------------------------------------------------------
 
 constexpr int kOptionMarket = 7100;
