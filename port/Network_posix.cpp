@@ -11,20 +11,24 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
+#include <utility>
 
 namespace Olvex::Port {
 
 namespace {
 
-NetworkAdapter& AdapterNamed(std::vector<NetworkAdapter>& adapters, const char* name) {
-    auto found = std::find_if(adapters.begin(), adapters.end(),
-                              [name](const NetworkAdapter& adapter) { return adapter.name == name; });
-    if (found != adapters.end())
-        return *found;
-    NetworkAdapter adapter;
-    adapter.name = name;
-    adapters.push_back(std::move(adapter));
-    return adapters.back();
+// The adapter of a name, made at the end of the list when it is new. `index` maps names to positions, so
+// that a host with thousands of virtual adapters is not scanned once per list entry.
+NetworkAdapter& AdapterNamed(std::vector<NetworkAdapter>& adapters, std::map<std::string, std::size_t>& index,
+                             const char* name) {
+    auto [found, added] = index.emplace(name, adapters.size());
+    if (added) {
+        NetworkAdapter adapter;
+        adapter.name = name;
+        adapters.push_back(std::move(adapter));
+    }
+    return adapters[found->second];
 }
 
 bool IsPlainAdapter(const NetworkAdapter& adapter) {
@@ -35,13 +39,14 @@ bool IsPlainAdapter(const NetworkAdapter& adapter) {
 
 std::vector<NetworkAdapter> ListNetworkAdapters() {
     std::vector<NetworkAdapter> adapters;
+    std::map<std::string, std::size_t> index;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
         return adapters;
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_name == nullptr)
             continue;
-        NetworkAdapter& adapter = AdapterNamed(adapters, entry->ifa_name);
+        NetworkAdapter& adapter = AdapterNamed(adapters, index, entry->ifa_name);
         adapter.up = adapter.up || (entry->ifa_flags & IFF_UP) != 0;
         adapter.loopback = adapter.loopback || (entry->ifa_flags & IFF_LOOPBACK) != 0;
         adapter.pointToPoint = adapter.pointToPoint || (entry->ifa_flags & IFF_POINTOPOINT) != 0;
