@@ -47,9 +47,6 @@ int QXTEngineInterface::BindVirtualAccount(int, const Json::Value&, Json::Value&
 int QXTEngineInterface::BindVirtualAccountOfType(int, int, const Json::Value&, Json::Value&, std::wstring&) {
     return 0;
 }
-bool QXTEngineInterface::CollectLookThroughInfo(const Json::Value&, Json::Value&, HWND) {
-    return false;
-}
 
 // ---- Suspension texts and the custom block -----------------------------------------------------------
 bool QXTEngineInterface::IsSuspendText(const Json::Value&, const std::wstring&) {
@@ -66,27 +63,11 @@ bool QXTEngineInterface::HandleSuspendTimeReject(const Json::Value&, const Json:
                                                  HWND, int) {
     return false;
 }
-Json::Value QXTEngineInterface::BuildComboOrderRequest(const Json::Value&, const Json::Value&,
-                                                       const Json::Value&) {
-    return Json::Value();
-}
-Json::Value QXTEngineInterface::BuildSmartOrderRequest(const Json::Value&, const Json::Value&, int) {
-    return Json::Value();
-}
-Json::Value QXTEngineInterface::BuildStrategyParams(const Json::Value&, const Json::Value&, int) {
-    return Json::Value();
-}
 Json::Value QXTEngineInterface::Reserved47(const Json::Value&, const Json::Value&, const Json::Value&) {
     return Json::Value();
 }
 
-// ---- Close-position planning -------------------------------------------------------------------------
-Json::Value QXTEngineInterface::PlanClosePosition(const Json::Value&, const Json::Value&,
-                                                  const Json::Value&) {
-    return Json::Value();
-}
-
-// ---- Cloud condition orders, option enquiry, timed cancel-all ----------------------------------------
+// ---- Cloud condition orders and timed cancel-all -----------------------------------------------------
 bool QXTEngineInterface::IsCloudEnabled() {
     return false;
 }
@@ -107,12 +88,6 @@ bool QXTEngineInterface::CallCloudConditionOrderOp(const Json::Value&, const std
                                                    const Json::Value&, const std::wstring&,
                                                    const Json::Value&, HWND, const std::wstring&) {
     return false;
-}
-Json::Value QXTEngineInterface::SendOptionEnquiry(const Json::Value&, const Json::Value&, int) {
-    return Json::Value();
-}
-Json::Value QXTEngineInterface::OptionEnquiryByKey(const Json::Value&, const ContractKey&, int) {
-    return Json::Value();
 }
 Json::Value QXTEngineInterface::ApplyTimedCancelAll(const Json::Value&) {
     return Json::Value();
@@ -171,12 +146,7 @@ bool QXTEngineInterface::IsActiveWindowOrChild(HWND) {
     return false;
 }
 
-// ---- Terminal record ---------------------------------------------------------------------------------
-bool QXTEngineInterface::GetTerminalInfo(Json::Value&) {
-    return false;
-}
-
-// ---- Smart orders, cancel work, order-type flags -----------------------------------------------------
+// ---- Smart orders and cancel work --------------------------------------------------------------------
 void QXTEngineInterface::RegisterSmartOrders(const Json::Value&, int) {}
 bool QXTEngineInterface::UpdateSmartOrder(const Json::Value&, const Json::Value&,
                                           std::pair<int, Json::Value>*) {
@@ -190,7 +160,4 @@ std::vector<std::pair<int, Json::Value>> QXTEngineInterface::TakeCancelWork(HWND
                                                                             const Json::Value&,
                                                                             const Json::Value&, bool) {
     return {};
-}
-int QXTEngineInterface::GetOrderTypeFlags(std::wstring, const Json::Value&, int) {
-    return 0;
 }

@@ -6,6 +6,7 @@
 #include "framework/json/Json.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
+#include "orders/OrderByStrategy.h"
 #include "platform/KZSvc/LoggerMgr.h"
 
 using Olvex::Utility::Handle;
@@ -15,9 +16,12 @@ QXTEngineInterface::QXTEngineInterface()
     : Olvex::Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion) {
     sequenceNo_.store(2000);
     configStore_.SetLogSink([this](const std::wstring& line) { WriteEngineLog(14, line, L"", L""); });
+    strategy_ = std::make_unique<OrderByStrategy>();
 }
 
-QXTEngineInterface::~QXTEngineInterface() = default;
+QXTEngineInterface::~QXTEngineInterface() {
+    strategy_.reset();
+}
 
 void QXTEngineInterface::StartService() {
     LoadLoggerMgr();

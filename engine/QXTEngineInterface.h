@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 namespace KZSvc {
 class LoggerMgr;
 }
+class OrderByStrategy;
 
 // One engine per component. Every operation runs on its caller's thread (the UI thread, the message
 // centre's threads, later the engine's own worker); shared members are guarded as noted at each. Where
@@ -73,6 +75,8 @@ public:
                                     std::wstring& error) override;
     /* 12 */ int BindVirtualAccountOfType(int loginType, int accountType, const Json::Value& entityAccount,
                                           Json::Value& vAccountOut, std::wstring& error) override;
+    // The account object's look-through record, completed with the terminal record while the engine
+    // service is registered; false without the manager, the account or its record.
     /* 13 */ bool CollectLookThroughInfo(const Json::Value& account, Json::Value& out, HWND parent) override;
 
     // Global settings: database "QXTrade", table "Global", opened afresh on every call. A missing service,
@@ -119,6 +123,7 @@ public:
     // A "Cache" that is neither missing, null nor an object is left alone and nothing is written.
     /* 41 */ void SetAccountCache(const Json::Value& account, int key, const Json::Value& value) override;
 
+    // The three builders (44 to 46) answer what the strategy object's builders of the same name answer.
     /* 42 */ Json::Value ExecuteStrategyCommand(const Json::Value& account, const Json::Value& item,
                                                 const std::wstring& command) override;
     /* 43 */ bool HandleSuspendTimeReject(const Json::Value& account, const Json::Value& order,
@@ -147,6 +152,10 @@ public:
     /* 53 */ Json::Value QueryPositions(const Json::Value& account, const Json::Value& first,
                                         const Json::Value& second) override;
     /* 54 */ void PassToAccountObjects(const Json::Value& account, const Json::Value& value) override;
+    // The orders that `order` becomes: closes of the opposite positions in the close priority, then an
+    // opening order for the rest. {"ErrorCode": "账号不存在！"} for an unknown account, null for an order
+    // that is no object. Without the manager, or without the settings while positions exist:
+    // NullHandleException.
     /* 55 */ Json::Value PlanClosePosition(const Json::Value& account, const Json::Value& order,
                                            const Json::Value& unused) override;
     // Logged at level 14 (not 6044, 6078, 6079) with password members written as "***"; the account object
@@ -179,6 +188,8 @@ public:
                                             const Json::Value& request, const std::wstring& idText,
                                             const Json::Value& extra, HWND parent,
                                             const std::wstring& operation) override;
+    // Function 6075 for an option contract with the account's first record of its exchange; null when
+    // nothing was sent.
     /* 70 */ Json::Value SendOptionEnquiry(const Json::Value& account, const Json::Value& contract,
                                            int unused) override;
     /* 71 */ Json::Value OptionEnquiryByKey(const Json::Value& account, const ContractKey& key,
@@ -198,6 +209,8 @@ public:
     /* 83 */ HWND PopWindow(HWND hwnd) override;
     /* 84 */ void ActivateWindow(HWND hwnd) override;
     /* 85 */ bool IsActiveWindowOrChild(HWND hwnd) override;
+    // Sets this terminal's members in a null or object record (others stay); false, with the record
+    // untouched, for a record of another kind.
     /* 86 */ bool GetTerminalInfo(Json::Value& record) override;
     /* 87 */ bool CanUseCloudConditionOrder(const Json::Value& account, HWND parent) override;
     /* 88 */ bool QueueInstructWhileLocked(const Json::Value& key, const std::wstring& instruct,
@@ -227,6 +240,7 @@ public:
                                                                       const Json::Value& head,
                                                                       const Json::Value& record,
                                                                       bool byRequestKey) override;
+    // A missing contract, options-data or settings service answers false to each of its questions.
     /* 101 */ int GetOrderTypeFlags(std::wstring priceType, const Json::Value& contract,
                                     int marketId) override;
 
@@ -264,6 +278,8 @@ public:
 
     // The configuration store, for the account configuration operations; it has its own lock.
     CQXTCfg& ConfigStore() { return configStore_; }
+    // The strategy object, made with the engine and deleted with it; never null in between.
+    OrderByStrategy* StrategyObject() const { return strategy_.get(); }
 
 private:
     // What the login lock decided about a change of the current account.
@@ -301,6 +317,8 @@ private:
     std::map<Json::Value, int> loggerIds_ GUARDED_BY(accountKeyLock_);
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
+    // The strategy builders are static; the object stands for the order-control part the engine owns.
+    std::unique_ptr<OrderByStrategy> strategy_;
 };
 
 // The salt of EncryptString: 16 characters drawn uniformly from the ASCII digits and letters.

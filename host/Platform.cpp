@@ -94,6 +94,8 @@ Platform::Platform(PlatformOptions options)
     quotes_ = Utility::Handle<BaseQuoteDataService>(new BaseQuoteDataService());
     optionsData_ = Utility::Handle<OptionsDataService>(new OptionsDataService());
     universal_ = Utility::Handle<UniversalService>(new UniversalService());
+    cloud_ = Utility::Handle<CloudService>(
+        new CloudService(options_.deviceId.empty() ? Utility::NewGuidText() : options_.deviceId));
 
     ServiceRegistry& registry = host_.Registry();
     RegisterWith(registry, accounts_);
@@ -108,6 +110,7 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, quotes_);
     RegisterWith(registry, optionsData_);
     RegisterWith(registry, universal_);
+    RegisterWith(registry, cloud_);
 }
 
 Platform::~Platform() {
@@ -224,7 +227,7 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
     }
     for (const std::wstring& name : description.getMemberNames()) {
         if (name != L"Info" && name != L"LoggerId" && name != L"Contracts" && name != L"Positions" &&
-            name != L"FlowControlled" && name != L"ContractSet") {
+            name != L"Records" && name != L"FlowControlled" && name != L"ContractSet") {
             SetError(error, L"unknown member \"" + name + L"\"");
             return {};
         }
@@ -241,9 +244,11 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
     }
     const Json::Value& contracts = description[L"Contracts"];
     const Json::Value& positions = description[L"Positions"];
+    const Json::Value& records = description[L"Records"];
     const Json::Value& flowControlled = description[L"FlowControlled"];
-    if ((!contracts.isNull() && !contracts.isArray()) || (!positions.isNull() && !positions.isArray())) {
-        SetError(error, L"\"Contracts\" and \"Positions\" must be arrays");
+    if ((!contracts.isNull() && !contracts.isArray()) || (!positions.isNull() && !positions.isArray()) ||
+        (!records.isNull() && !records.isArray())) {
+        SetError(error, L"\"Contracts\", \"Positions\" and \"Records\" must be arrays");
         return {};
     }
     for (const Json::Value& contract : contracts) {
@@ -255,6 +260,12 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
     for (const Json::Value& position : positions) {
         if (!position.isObject()) {
             SetError(error, L"a position is an object");
+            return {};
+        }
+    }
+    for (const Json::Value& record : records) {
+        if (!record.isObject()) {
+            SetError(error, L"a record is an object");
             return {};
         }
     }
@@ -291,6 +302,8 @@ Utility::Handle<EntityAccount> Platform::CreateAccount(const Json::Value& descri
         account->AddContract(contract[L"Record"], contract[L"Key"]);
     for (const Json::Value& position : positions)
         account->AddPosition(position);
+    for (const Json::Value& record : records)
+        account->AddRecord(record);
     if (flowControlled.isBool())
         account->SetFlowControlled(flowControlled.asBool());
     if (!contractSetPath.isNull())

@@ -14,6 +14,7 @@
 #include "framework/json/Value.h"
 #include "host/Host.h"
 #include "host/services/Clock.h"
+#include "host/services/CloudService.h"
 #include "host/services/DatabaseService.h"
 #include "host/services/EntityAccounts.h"
 #include "host/services/InstructService.h"
@@ -48,6 +49,8 @@ struct PlatformOptions {
     // The system manager's answers.
     std::wstring userDataPath;
     std::wstring version = L"1.0.0";
+    // This terminal's device UUID as the cloud service knows it; empty: a new GUID text.
+    std::wstring deviceId;
     // How long the database waits for a file that another process holds locked.
     int databaseBusyTimeoutMs = 5000;
     // True: the time service runs on a ManualClock that AdvanceClock moves, and from Start to Stop the
@@ -97,6 +100,7 @@ public:
     //    "LoggerId": int (default 1),
     //    "Contracts": [{"Record": numeric-form contract, "Key": contract key}, ...],
     //    "Positions": [position record, ...],
+    //    "Records": [record of QueryRecords, ...],
     //    "FlowControlled": bool,
     //    "ContractSet": path of a contract set file, relative to the client folder (see ContractSet.h)}
     // Empty, with `error` saying why, for a description of another form or an id that exists already.
@@ -122,6 +126,7 @@ public:
     UserMgrService& Users() { return *users_; }
     SysMgrService& System() { return *system_; }
     InstructService& Instructions() { return *instructions_; }
+    CloudService& Cloud() { return *cloud_; }
     // Null on the system clock.
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
@@ -148,6 +153,7 @@ private:
     Utility::Handle<BaseQuoteDataService> quotes_;
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
+    Utility::Handle<CloudService> cloud_;
     bool started_ = false;
     bool drivesSystemClock_ = false;
 };

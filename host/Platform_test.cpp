@@ -96,6 +96,7 @@ TEST(Platform, RegistersEveryServiceUnderItsIdFromConstructionOn) {
         {Interface::kUserMgrSvcId, &platform.Users()},
         {Interface::kSysMgrSvcId, &platform.System()},
         {Interface::kInstructSvcId, &platform.Instructions()},
+        {Interface::kCloudServiceId, &platform.Cloud()},
     };
     for (const auto& c : cases) {
         Handle<Interface::ServiceInterfaceI> service;
@@ -293,6 +294,8 @@ TEST(Platform, CreateAccountRefusesDescriptionsOfAnotherForm) {
         {LR"({"Info": {"EAccountID": "A1"}, "Contracts": {}})", L"must be arrays"},
         {LR"({"Info": {"EAccountID": "A1"}, "Contracts": [{"Record": {}}]})", L"a contract is"},
         {LR"({"Info": {"EAccountID": "A1"}, "Positions": [1]})", L"a position is an object"},
+        {LR"({"Info": {"EAccountID": "A1"}, "Records": {}})", L"must be arrays"},
+        {LR"({"Info": {"EAccountID": "A1"}, "Records": [[]]})", L"a record is an object"},
         {LR"({"Info": {"EAccountID": "A1"}, "FlowControlled": 1})", L"must be a boolean"},
     };
     for (const auto& c : cases) {
@@ -303,6 +306,34 @@ TEST(Platform, CreateAccountRefusesDescriptionsOfAnotherForm) {
     // None of them left an account behind.
     EXPECT_FALSE(platform.FindAccount(Json::Value(L"A1")));
     EXPECT_TRUE(platform.CreateAccount(J(LR"({"Info": {"EAccountID": "A1"}})")));
+}
+
+TEST(Platform, AccountRecordsAndTheCloudsDeviceId) {
+    TempFolder folder;
+    PlatformOptions options = Bare(folder);
+    options.deviceId = L"device-7";
+    Platform platform(options);
+    Handle<EntityAccount> account = platform.CreateAccount(J(
+        LR"({"Info": {"EAccountID": "A1"}, "Records": [{"54": "DCE", "52": "D1", "161": "S1"}, {"54": "SHFE", "52": "F1"}]})"));
+    ASSERT_TRUE(account);
+    Json::Value records;
+    account->QueryRecords(records, J(LR"({"54": "DCE"})"));
+    EXPECT_EQ(records, J(LR"([{"54": "DCE", "52": "D1", "161": "S1"}])"));
+
+    ASSERT_TRUE(platform.Cloud().LogIn(L"u1", L"g1"));
+    Json::Value user;
+    platform.Cloud().GetCurrentUser(user);
+    Json::Value info;
+    platform.Cloud().GetUserInfo(info, user);
+    EXPECT_EQ(info[L"UUID"], Json::Value(L"device-7"));
+
+    // Without a device id the platform makes one of its own.
+    TempFolder other;
+    Platform second(Bare(other));
+    ASSERT_TRUE(second.Cloud().LogIn(L"u1", L"g1"));
+    second.Cloud().GetCurrentUser(user);
+    second.Cloud().GetUserInfo(info, user);
+    EXPECT_EQ(info[L"UUID"].asString().size(), 36u);
 }
 
 TEST(Platform, DrivePostsTheQueuedRepliesOfTheAccounts) {

@@ -155,6 +155,25 @@ const EngineOperation kEngineOperations[] = {
     {L"DoTradeAction", "JIjjw", "account nFunID vParam vOption hWnd", [](QXTEngineI& e, const Arguments& a) {
         return e.DoTradeAction(a.J(0), a.I(1), a.J(2), a.J(3), a.W(4));
     }},
+    // Close planning, option enquiry, order-type flags and strategy requests
+    {L"PlanClosePosition", "JJj", "account order unused", [](QXTEngineI& e, const Arguments& a) {
+        return e.PlanClosePosition(a.J(0), a.J(1), a.J(2));
+    }},
+    {L"SendOptionEnquiry", "JJi", "account contract unused", [](QXTEngineI& e, const Arguments& a) {
+        return e.SendOptionEnquiry(a.J(0), a.J(1), a.I(2));
+    }},
+    {L"GetOrderTypeFlags", "TJi", "priceType contract marketId", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.GetOrderTypeFlags(a.T(0), a.J(1), a.I(2)));
+    }},
+    {L"BuildSmartOrderRequest", "JJi", "account order orderSource", [](QXTEngineI& e, const Arguments& a) {
+        return e.BuildSmartOrderRequest(a.J(0), a.J(1), a.I(2));
+    }},
+    {L"BuildComboOrderRequest", "JJJ", "account smartOrderList comboItem", [](QXTEngineI& e, const Arguments& a) {
+        return e.BuildComboOrderRequest(a.J(0), a.J(1), a.J(2));
+    }},
+    {L"BuildStrategyParams", "JJi", "account order orderSource", [](QXTEngineI& e, const Arguments& a) {
+        return e.BuildStrategyParams(a.J(0), a.J(1), a.I(2));
+    }},
     // Engine logging and paths
     {L"CreateLogger", "ITT", "id path name", [](QXTEngineI& e, const Arguments& a) {
         e.CreateLogger(a.I(0), a.T(1), a.T(2));

@@ -60,7 +60,10 @@ namespace Olvex::Host {
 //   refused insert:   reply 6021 ["1" "-1", "2" the reason] with the parameter record (when it is one);
 //   accepted cancel:  reply 6022 ["1" "0"] with the cancelled order, then push 56005 with it;
 //   refused cancel:   reply 6022 ["1" "-1", "2" the reason] with the parameter record;
-//   fill:             push 56006 with the trade record, then push 56005 with the order.
+//   fill:             push 56006 with the trade record, then push 56005 with the order;
+//   other function:   reply <id> ["1" "-1", "2" "模拟交易系统不支持功能号 <id>"] with the parameter record
+//   (when it
+//                     is one), for every int function id but 6021 and 6022.
 // Nothing is posted inside the account's operations: messages wait, in the order in which they arose
 // over all accounts of a manager, until EntityAccountMgr::PostPendingReplies posts them. So a reply
 // never reaches anyone before the call that caused it has returned.

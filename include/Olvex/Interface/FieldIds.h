@@ -42,4 +42,24 @@ inline constexpr wchar_t FIELD_POSITION_DATE[] = L"742";
 inline constexpr wchar_t FIELD_PRICE_TYPE_NAME[] = L"3012";
 inline constexpr wchar_t FIELD_PRICE_TICK_OFFSET[] = L"3013";
 
+// Part of a position query of a stock-option account.
+inline constexpr wchar_t FIELD_125[] = L"125";
+// The volume that a position can close, as an integer text.
+inline constexpr wchar_t FIELD_137[] = L"137";
+// With "67" and "879", what names an account that has no "EAccountID".
+inline constexpr wchar_t FIELD_249[] = L"249";
+inline constexpr wchar_t FIELD_879[] = L"879";
+
+// The terminal record of a login or of the look-through collection.
+inline constexpr wchar_t FIELD_TERMINAL_UUID[] = L"70";
+inline constexpr wchar_t FIELD_LOCAL_IP[] = L"71";
+inline constexpr wchar_t FIELD_MAC[] = L"72";
+inline constexpr wchar_t FIELD_CLIENT_VERSION[] = L"73";
+inline constexpr wchar_t FIELD_PRODUCT_ID[] = L"254";
+inline constexpr wchar_t FIELD_255[] = L"255";
+inline constexpr wchar_t FIELD_LOGIN_NAME[] = L"281";
+inline constexpr wchar_t FIELD_EDITION[] = L"445";
+inline constexpr wchar_t FIELD_OS_INFO[] = L"7010";
+inline constexpr wchar_t FIELD_CLIENT_VERSION_COPY[] = L"7055";
+
 }  // namespace Olvex::Interface
