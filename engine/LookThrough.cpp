@@ -14,6 +14,7 @@
 #include "framework/json/Json.h"
 #include "framework/kernel/ServiceGetters.h"
 #include "orders/OrderTables.h"
+#include "platform/KZCtrls/MsgBox.h"
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
@@ -34,7 +35,7 @@ bool IsFirstTypeOnlyPriceType(wchar_t code) {
 
 }  // namespace
 
-bool QXTEngineInterface::CollectLookThroughInfo(const Json::Value& account, Json::Value& out, HWND) {
+bool QXTEngineInterface::CollectLookThroughInfo(const Json::Value& account, Json::Value& out, HWND parent) {
     Handle<Interface::EntityAccountMgrI> manager = Olvex::Kernel::GetEntityAccountMgr();
     if (!manager)
         return false;
@@ -52,10 +53,11 @@ bool QXTEngineInterface::CollectLookThroughInfo(const Json::Value& account, Json
         return false;
 
     Json::Value record;
-    // The failure box for a caller with a window needs the control library's message box, which this
-    // build does not have yet; the answer alone tells the caller.
-    if (!object->GetLookThroughInfo(record))
+    if (!object->GetLookThroughInfo(record)) {
+        if (parent != nullptr)
+            QXUI_MsgBox(parent, L"穿透式信息获取失败！", L"错误", 0, MB_ICONINFORMATION);
         return false;
+    }
     if (Handle<Interface::QXTEngineI> engine = Olvex::Kernel::GetQXTEngineService())
         engine->GetTerminalInfo(record);
     out = record;

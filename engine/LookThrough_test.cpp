@@ -14,6 +14,8 @@
 #include "framework/kernel/ContractKey.h"
 #include "host/services/QXTConfigService.h"
 #include "host/services/QuoteServices.h"
+#include "platform/KZCtrls/MsgBox.h"
+#include "port/Window.h"
 
 namespace Olvex::Engine::testing {
 namespace {
@@ -427,6 +429,30 @@ TEST_F(LookThroughTest, FailuresAnswerFalse) {
     platform.Remove(platform.hostAccounts);
     EXPECT_FALSE(engine->CollectLookThroughInfo(J(L"{\"EAccountID\": \"L1\"}"), out, nullptr));
     EXPECT_EQ(out, J(L"{\"kept\": 1}"));
+}
+
+// A caller with a window is told of a refused record in a box; one without a window only by the answer.
+TEST_F(LookThroughTest, ARefusedRecordIsShownInABoxToACallerWithAWindow) {
+    std::vector<MsgBoxRequest> boxes;
+    QXUI_SetMsgBoxPresenter([&](const MsgBoxRequest& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    const HWND window = Port::CreateHeadlessWindow(nullptr);
+    Json::Value out;
+    EXPECT_FALSE(engine->CollectLookThroughInfo(J(L"{\"EAccountID\": \"L2\"}"), out, nullptr));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(engine->CollectLookThroughInfo(J(L"{\"EAccountID\": \"L2\"}"), out, window));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, window);
+    EXPECT_EQ(boxes[0].text, L"穿透式信息获取失败！");
+    EXPECT_EQ(boxes[0].caption, L"错误");
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONINFORMATION));
+    // No box for an account that does not exist: nothing was refused.
+    EXPECT_FALSE(engine->CollectLookThroughInfo(J(L"{\"EAccountID\": \"nobody\"}"), out, window));
+    EXPECT_EQ(boxes.size(), 1u);
+    QXUI_SetMsgBoxPresenter(nullptr);
+    Port::DestroyWindow(window);
 }
 
 }  // namespace
