@@ -14,15 +14,6 @@
 namespace Olvex::Engine::testing {
 namespace {
 
-// The trade configuration service over a settings document written to a folder of its own.
-Handle<Host::QXTConfigService> SettingsFrom(const Utility::testing::TempFolder& folder,
-                                            const std::string& name, const Json::Value& document) {
-    std::filesystem::create_directories(folder.File(name));
-    std::ofstream(folder.File(name + "/QXTConfig.json"), std::ios::binary)
-        << Utility::WideToUtf8(document.toStyledString());
-    return Handle<Host::QXTConfigService>(new Host::QXTConfigService(folder.WideFile(name)));
-}
-
 // `order` with the members of `changes` replaced.
 Json::Value With(const Json::Value& order, const std::wstring& changes) {
     Json::Value changed = order;

@@ -38,14 +38,6 @@ private:
     std::vector<std::wstring> codes_;
 };
 
-Handle<Host::QXTConfigService> SettingsFrom(const Utility::testing::TempFolder& folder,
-                                            const std::string& name, const Json::Value& document) {
-    std::filesystem::create_directories(folder.File(name));
-    std::ofstream(folder.File(name + "/QXTConfig.json"), std::ios::binary)
-        << Utility::WideToUtf8(document.toStyledString());
-    return Handle<Host::QXTConfigService>(new Host::QXTConfigService(folder.WideFile(name)));
-}
-
 // ---- Option enquiry ---------------------------------------------------------------------------------
 
 class OptionEnquiryTest : public ::testing::Test {

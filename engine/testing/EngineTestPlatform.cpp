@@ -1,6 +1,9 @@
 // The engine tests' platform: the reference host with recording doubles in place.
 #include "engine/testing/EngineTestPlatform.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace Olvex::Engine::testing {
 
 void EventList::Add(std::string event) {
@@ -263,6 +266,14 @@ void EngineTestPlatform::NoteRegistryCall(EventList& events, const Kernel::testi
         }
         events.Add(event);
     }
+}
+
+Handle<Host::QXTConfigService> SettingsFrom(const Utility::testing::TempFolder& folder,
+                                            const std::string& name, const Json::Value& document) {
+    std::filesystem::create_directories(folder.File(name));
+    std::ofstream(folder.File(name + "/QXTConfig.json"), std::ios::binary)
+        << Utility::WideToUtf8(document.toStyledString());
+    return Handle<Host::QXTConfigService>(new Host::QXTConfigService(folder.WideFile(name)));
 }
 
 }  // namespace Olvex::Engine::testing

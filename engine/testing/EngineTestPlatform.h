@@ -46,6 +46,7 @@
 #include "host/services/HostService.h"
 #include "host/services/InstructService.h"
 #include "host/services/LogService.h"
+#include "host/services/QXTConfigService.h"
 #include "host/services/UserServices.h"
 #include "host/services/VirtualAccounts.h"
 #include "platform/KZSvc/LoggerMgr.h"
@@ -289,5 +290,9 @@ private:
     std::mutex hookMutex_;
     std::function<void()> onPost_;
 };
+
+// The trade configuration service over a settings document written to the folder `name` inside `folder`.
+Handle<Host::QXTConfigService> SettingsFrom(const Utility::testing::TempFolder& folder,
+                                            const std::string& name, const Json::Value& document);
 
 }  // namespace Olvex::Engine::testing
