@@ -1,6 +1,7 @@
 // The frame-side test doubles.
 #include "ui/testing/FakeFrame.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Olvex/Interface/ServiceIds.h"
@@ -65,16 +66,10 @@ void FakeContentWindowSvc::RegisterProvider(Handle<Interface::ContentWindowProvi
 }
 
 void FakeContentWindowSvc::UnregisterProvider(Handle<Interface::ContentWindowProviderI> provider) {
-    for (auto it = providers.begin(); it != providers.end(); ++it) {
-        if (*it == provider) {
-            std::shared_ptr<std::vector<Utility::OptionMap>> offered = provider->GetContentWindowTypes();
-            unregistered.push_back(offered && !offered->empty()
-                                       ? Utility::GetMapString(offered->front(), L"Type")
-                                       : std::wstring());
-            providers.erase(it);
-            return;
-        }
-    }
+    auto it = std::find(providers.begin(), providers.end(), provider);
+    if (it == providers.end())
+        return;
+    providers.erase(it);
 }
 
 void FakeContentWindowSvc::CreateContentWindow(Handle<Interface::ContentWindowI>& window,

@@ -82,7 +82,6 @@ public:
 
     std::set<std::wstring> types{L"MoneyBar", L"TradePanelCaption"};
     std::vector<Handle<Interface::ContentWindowProviderI>> providers;
-    std::vector<std::wstring> unregistered;  // the first type of each provider that left
     std::vector<Handle<RecordingContentWindow>> made;
 };
 
