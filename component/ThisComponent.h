@@ -1,5 +1,6 @@
 // ThisComponent: the component object that the host creates through CreateComponent, starts and stops;
-// it creates, starts and registers the engine and contract services and relays three host messages.
+// it creates, starts and registers the engine and contract services, registers the hot-key order monitor's
+// content-window provider, and relays three host messages.
 #pragma once
 
 #include "Olvex/Interface/Kernel.h"
@@ -34,7 +35,8 @@ public:
     Olvex::Utility::Handle<QXTEngineInterface> Engine() const { return engine_; }
     // The contract service while the component holds it.
     Olvex::Utility::Handle<QXTContractInterface> Contract() const;
-    // The hot-key order monitor's provider while it is registered with the content-window service.
+    // The hot-key order monitor's provider from Start until Stop withdraws it; a Stop that finds no
+    // content-window service keeps it until the component goes.
     Olvex::Utility::Handle<CWHotKeyOrderMonitorProvider> MonitorProvider() const { return monitorProvider_; }
 
 private:
