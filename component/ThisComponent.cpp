@@ -57,6 +57,12 @@ bool ThisComponent::Start() {
             contract_ = contract;
         }
     }
+    if (Handle<Interface::ContentWindowSvcI> windows = Olvex::Kernel::GetContentWindowSvc()) {
+        monitorProvider_ =
+            Handle<CWHotKeyOrderMonitorProvider>(new (std::nothrow) CWHotKeyOrderMonitorProvider);
+        if (monitorProvider_)
+            windows->RegisterProvider(Handle<Interface::ContentWindowProviderI>(monitorProvider_));
+    }
     return true;
 }
 
@@ -78,6 +84,12 @@ bool ThisComponent::Stop() {
             registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(contract));
         Olvex::Port::MutexLock lock(contractMutex_);
         contract_ = Handle<QXTContractInterface>();
+    }
+    if (monitorProvider_) {
+        if (Handle<Interface::ContentWindowSvcI> windows = Olvex::Kernel::GetContentWindowSvc()) {
+            windows->UnregisterProvider(Handle<Interface::ContentWindowProviderI>(monitorProvider_));
+            monitorProvider_ = Handle<CWHotKeyOrderMonitorProvider>();
+        }
     }
 
     UnsubscribeAll();

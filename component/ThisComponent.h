@@ -1,5 +1,6 @@
 // ThisComponent: the component object that the host creates through CreateComponent, starts and stops;
-// it creates, starts and registers the engine and contract services and relays three host messages.
+// it creates, starts and registers the engine and contract services, registers the hot-key order monitor's
+// content-window provider, and relays three host messages.
 #pragma once
 
 #include "Olvex/Interface/Kernel.h"
@@ -10,6 +11,7 @@
 #include "framework/kernel/Component.h"
 #include "port/Mutex.h"
 #include "port/WinTypes.h"
+#include "ui/HotKeyOrderMonitor.h"
 
 // Start and Stop run on the host's calling thread, OnOlvexNotify on the normal centre's delivery thread.
 //
@@ -33,6 +35,9 @@ public:
     Olvex::Utility::Handle<QXTEngineInterface> Engine() const { return engine_; }
     // The contract service while the component holds it.
     Olvex::Utility::Handle<QXTContractInterface> Contract() const;
+    // The hot-key order monitor's provider from Start until Stop withdraws it; a Stop that finds no
+    // content-window service keeps it until the component goes.
+    Olvex::Utility::Handle<CWHotKeyOrderMonitorProvider> MonitorProvider() const { return monitorProvider_; }
 
 private:
     Olvex::Utility::Handle<QXTEngineInterface> engine_;
@@ -40,6 +45,7 @@ private:
     // host's: copied under the mutex, called through the copy, so a reload under way keeps the service alive.
     mutable Olvex::Port::Mutex contractMutex_;
     Olvex::Utility::Handle<QXTContractInterface> contract_ GUARDED_BY(contractMutex_);
+    Olvex::Utility::Handle<CWHotKeyOrderMonitorProvider> monitorProvider_;
     // The timed cancel-all timer that Stop hands to the time service; null: none.
     Json::Value timedCancelAllTimerId_;
     bool started_ = false;

@@ -22,6 +22,8 @@ const std::string kRegisterEngine = "register Olvex.Platform.Service.QXTEngine s
 const std::string kUnregisterEngine = "unregister Olvex.Platform.Service.QXTEngine";
 const std::string kRegisterContract = "register Olvex.Platform.Service.QXTContract";
 const std::string kUnregisterContract = "unregister Olvex.Platform.Service.QXTContract";
+const std::string kRegisterProvider = "register provider";
+const std::string kUnregisterProvider = "unregister provider";
 const Strings kSubscriptions = {"subscribe 10000565", "subscribe 58007161", "subscribe 10000014"};
 const Strings kUnsubscriptions = {"unsubscribe 10000014", "unsubscribe 10000565", "unsubscribe 58007161"};
 
@@ -71,21 +73,25 @@ TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     ServiceSets, ComponentServiceSetTest,
     ::testing::Values(
-        ServiceSetCase{.name = "Full",
-                       .set = ServiceSet{},
-                       .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-                       .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract},
-                                       kUnsubscriptions})},
+        ServiceSetCase{
+            .name = "Full",
+            .set = ServiceSet{},
+            .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}),
+            .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract,
+                             kUnregisterProvider},
+                            kUnsubscriptions})},
         // Every service is found through the registry: without it only the subscriptions remain.
         ServiceSetCase{.name = "NoRegistry",
                        .set = ServiceSet{.registry = false},
                        .start = kSubscriptions,
                        .stop = kUnsubscriptions},
-        ServiceSetCase{.name = "NoInstructionService",
-                       .set = ServiceSet{.instructs = false},
-                       .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-                       .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract},
-                                       kUnsubscriptions})},
+        ServiceSetCase{
+            .name = "NoInstructionService",
+            .set = ServiceSet{.instructs = false},
+            .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}),
+            .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract,
+                             kUnregisterProvider},
+                            kUnsubscriptions})},
         ServiceSetCase{.name = "NoContentWindowService",
                        .set = ServiceSet{.contentWindows = false},
                        .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
@@ -110,7 +116,8 @@ TEST(ComponentTest, SecondStartDoesNothing) {
     platform.component->Start();
     Handle<QXTEngineInterface> first = platform.component->Engine();
     EXPECT_TRUE(platform.component->Start());
-    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}));
+    EXPECT_EQ(platform.events->Events(),
+              Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}));
     EXPECT_TRUE(platform.component->Engine() == first);
 }
 
@@ -142,16 +149,45 @@ TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
     platform.component->Stop();
     platform.events->Clear();
     platform.component->Start();
-    EXPECT_EQ(platform.events->Events(), Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}));
+    EXPECT_EQ(platform.events->Events(),
+              Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}));
     EXPECT_TRUE(platform.component->Engine());
 }
 
-TEST(ComponentTest, RegistersNoProviderWithTheInstructionOrContentWindowService) {
+TEST(ComponentTest, RegistersNoInstructionProvider) {
     ComponentTestPlatform platform;
     platform.component->Start();
     EXPECT_EQ(platform.instructs->ProviderCount(), 0u);
+}
+
+TEST(ComponentTest, RegistersTheMonitorProviderAtStartAndWithdrawsItAtStop) {
+    ComponentTestPlatform platform;
+    platform.component->Start();
+    Handle<CWHotKeyOrderMonitorProvider> provider = platform.component->MonitorProvider();
+    ASSERT_TRUE(provider);
+    std::shared_ptr<std::vector<Utility::OptionMap>> types = provider->GetContentWindowTypes();
+    ASSERT_EQ(types->size(), 1u);
+    EXPECT_EQ(Utility::GetMapString(types->front(), L"Type"), L"CWHotKeyOrderMonitor");
     Strings events = platform.events->Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "register provider"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), kRegisterProvider), 1);
+
+    platform.events->Clear();
+    platform.component->Stop();
+    EXPECT_FALSE(platform.component->MonitorProvider());
+    events = platform.events->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), kUnregisterProvider), 1);
+    EXPECT_EQ(provider->GetRef(), 1) << "only the test's handle is left";
+}
+
+TEST(ComponentTest, WithoutTheContentWindowServiceAtStopTheProviderIsNotWithdrawn) {
+    ComponentTestPlatform platform;
+    platform.component->Start();
+    platform.Remove(platform.windows);
+    platform.events->Clear();
+    platform.component->Stop();
+    Strings events = platform.events->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), kUnregisterProvider), 0);
+    EXPECT_TRUE(platform.component->MonitorProvider()) << "kept until the component goes";
 }
 
 // ---- Messages ---------------------------------------------------------------------------------------

@@ -86,12 +86,13 @@ public:
     /* 34 */ virtual RECT Operation34() = 0;
     /* 35 */ virtual bool IsShown() = 0;
     /* 36 */ virtual bool IsActive() = 0;
-    // The three linked-contract fields are guarded: these two may be used from any thread.
+    // The three linked-contract fields are guarded: these two and GetLinkedContractText may be used from
+    // any thread.
     /* 37 */ virtual void GetLinkedContract(ContractKey& key, std::wstring& text, Json::Value& value) = 0;
     /* 38 */ virtual void SetLinkedContract(const ContractKey& key, const std::wstring& text,
                                             const Json::Value& value) = 0;
     /* 39 */ virtual void GetContractKey(ContractKey& key) = 0;
-    // Reads the text without the guard: UI thread only.
+    // The linked contract's display text, read under the same guard.
     /* 40 */ virtual void GetLinkedContractText(std::wstring& text) = 0;
 };
 
