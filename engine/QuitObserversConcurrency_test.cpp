@@ -55,14 +55,14 @@ TEST(QuitObserversConcurrency, ARemovedObserverIsNeverCalledOnceTheRemovalReturn
     engine->AddQuitObserver(restless);
 
     constexpr int kRounds = 2000;
-    std::atomic<bool> done{false};
+    constexpr int kTellers = 3;
     Json::Value quit(Json::objectValue);
     quit[L"Operation"] = L"QuitTradeFinalProcess";
 
     std::vector<std::thread> tellers;
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < kTellers; ++t) {
         tellers.emplace_back([&] {
-            while (!done.load())
+            for (int i = 0; i < kRounds; ++i)
                 engine->OnOperation(nullptr, Json::Value(), quit, Json::Value());
         });
     }
@@ -72,12 +72,12 @@ TEST(QuitObserversConcurrency, ARemovedObserverIsNeverCalledOnceTheRemovalReturn
         engine->RemoveQuitObserver(watched);
         watched->removed.store(true);
     }
-    done.store(true);
     for (std::thread& thread : tellers)
         thread.join();
 
     EXPECT_EQ(watched->lateCalls.load(), 0);
-    EXPECT_GT(restless->calls.load(), 0);
+    // The restless one is in every copy of the set, whatever it does to the set inside its call.
+    EXPECT_EQ(restless->calls.load(), kTellers * kRounds);
 }
 
 }  // namespace
