@@ -8,11 +8,6 @@
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
 
-int QXTEngineInterface::OnOperation(OperationResult*, const Json::Value&, const Json::Value&,
-                                    const Json::Value&) {
-    return 0;
-}
-
 // ---- Account configuration ---------------------------------------------------------------------------
 void QXTEngineInterface::SaveAccountConfig(int, const Json::Value&) {}
 void QXTEngineInterface::OpenAccountConfig(const wchar_t*, int, const Json::Value&) {}
@@ -63,9 +58,6 @@ bool QXTEngineInterface::HandleSuspendTimeReject(const Json::Value&, const Json:
                                                  HWND, int) {
     return false;
 }
-Json::Value QXTEngineInterface::Reserved47(const Json::Value&, const Json::Value&, const Json::Value&) {
-    return Json::Value();
-}
 
 // ---- Cloud condition orders and timed cancel-all -----------------------------------------------------
 bool QXTEngineInterface::IsCloudEnabled() {
@@ -97,52 +89,11 @@ bool QXTEngineInterface::CanUseCloudConditionOrder(const Json::Value&, HWND) {
     return false;
 }
 
-// ---- Account tests, quit observers, held-back instructions -------------------------------------------
-bool QXTEngineInterface::IsPlainContract(const std::wstring&) {
-    return false;
-}
-bool QXTEngineInterface::CheckConnected(const Json::Value&, HWND) {
-    return false;
-}
-bool QXTEngineInterface::IsCurrentAccount(const Json::Value&) {
-    return false;
-}
-bool QXTEngineInterface::AddQuitObserver(Handle<Interface::QuitObserverI>) {
-    return false;
-}
-bool QXTEngineInterface::RemoveQuitObserver(Handle<Interface::QuitObserverI>) {
-    return false;
-}
-bool QXTEngineInterface::QueueInstructWhileLocked(const Json::Value&, const std::wstring&, const Json::Value&,
-                                                  const Json::Value&) {
-    return false;
-}
-std::vector<std::pair<std::wstring, Json::Value>> QXTEngineInterface::TakeQueuedInstructs(
-    const Json::Value&) {
-    return {};
-}
-void QXTEngineInterface::DropQueuedInstructs(const Json::Value&) {}
-void QXTEngineInterface::ViewTradeInfo() {}
-bool QXTEngineInterface::IsAccountLoggedIn(const Json::Value&) {
-    return false;
-}
-
 // ---- Order flow control ------------------------------------------------------------------------------
 bool QXTEngineInterface::PromptOrderFlowControl(const Json::Value&, HWND) {
     return false;
 }
 bool QXTEngineInterface::IsInOrderFlowControl(const Json::Value&) {
-    return false;
-}
-
-// ---- Trade window registry ---------------------------------------------------------------------------
-void QXTEngineInterface::SetMainWindow(HWND) {}
-void QXTEngineInterface::PushWindow(HWND) {}
-HWND QXTEngineInterface::PopWindow(HWND) {
-    return nullptr;
-}
-void QXTEngineInterface::ActivateWindow(HWND) {}
-bool QXTEngineInterface::IsActiveWindowOrChild(HWND) {
     return false;
 }
 

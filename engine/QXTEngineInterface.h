@@ -319,6 +319,24 @@ private:
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
     // The strategy builders are static; the object stands for the order-control part the engine owns.
     std::unique_ptr<OrderByStrategy> strategy_;
+
+    // ---- Trade window registry, held-back instructions and quit observers ----
+    // Window lock: the three window members; held across the window-system queries of an operation, which
+    // only read the window tree and never call back.
+    Olvex::Port::CriticalSection windowLock_;
+    HWND mainWindow_ GUARDED_BY(windowLock_) = nullptr;
+    // Oldest first; a window may stand in it more than once, and dead ones stay until popped.
+    std::vector<HWND> windowStack_ GUARDED_BY(windowLock_);
+    HWND activeWindow_ GUARDED_BY(windowLock_) = nullptr;
+    // Held-back lock: only the held-back map; never held while an instruction runs.
+    Olvex::Port::CriticalSection heldBackLock_;
+    std::map<Json::Value, std::vector<std::pair<std::wstring, Json::Value>>> heldBack_
+        GUARDED_BY(heldBackLock_);
+    // Observer lock, taken after accountChangeLock_: the set, and every run of the observers (on a copy
+    // of the set), so that a removal from another thread returns only once no callback is running.
+    Olvex::Port::CriticalSection observerLock_;
+    std::set<Olvex::Utility::Handle<Olvex::Interface::QuitObserverI>> quitObservers_
+        GUARDED_BY(observerLock_);
 };
 
 // The salt of EncryptString: 16 characters drawn uniformly from the ASCII digits and letters.

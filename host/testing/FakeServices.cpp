@@ -576,8 +576,9 @@ public:
     }
     /* 12 */ ContractKey ContractToKey(const Json::Value& accountRecordOrId,
                                        const Json::Value& contract) override {
-        Note(L"ContractToKey", {accountRecordOrId, contract});
-        return {};
+        ContractKey key;
+        key.FromJson(Note(L"ContractToKey", {accountRecordOrId, contract}));
+        return key;
     }
     /* 13 */ ContractKey ParseContractKey(std::wstring text) override {
         Note(L"ParseContractKey", {Json::Value(text)});
