@@ -94,6 +94,9 @@ Platform::Platform(PlatformOptions options)
     quotes_ = Utility::Handle<BaseQuoteDataService>(new BaseQuoteDataService());
     optionsData_ = Utility::Handle<OptionsDataService>(new OptionsDataService());
     universal_ = Utility::Handle<UniversalService>(new UniversalService());
+    frame_ = Utility::Handle<UIFrame>(new UIFrame(host_.Ui()));
+    contentWindows_ = Utility::Handle<ContentWindowService>(new ContentWindowService(host_.Ui()));
+    theme_ = Utility::Handle<ThemeService>(new ThemeService());
 
     ServiceRegistry& registry = host_.Registry();
     RegisterWith(registry, accounts_);
@@ -108,6 +111,9 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, quotes_);
     RegisterWith(registry, optionsData_);
     RegisterWith(registry, universal_);
+    RegisterWith(registry, frame_);
+    RegisterWith(registry, contentWindows_);
+    RegisterWith(registry, theme_);
 }
 
 Platform::~Platform() {
@@ -185,6 +191,7 @@ bool Platform::StartServices(std::wstring* error) {
         SetError(error, L"the host core did not start");
         return false;
     }
+    host_.Ui().Invoke([this] { frame_->Start(); });
     return true;
 }
 
@@ -192,6 +199,9 @@ void Platform::Stop() {
     started_ = true;
     // Long loads of the component look at this to give up while the platform goes down.
     universal_->SetExiting(true);
+    // The frame's windows belong to the UI thread and go before it ends.
+    if (host_.IsRunning())
+        host_.Ui().Invoke([this] { frame_->CloseAll(); });
     host_.Stop();
     if (drivesSystemClock_) {
         Port::SetSystemClockSource(nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "port/WinUser.h"
+#include "port/Wnd.h"
 
 namespace Olvex::Host {
 
@@ -125,6 +126,10 @@ struct UiState {
 
         MSG msg;
         while (Port::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            // As a frame's loop does: the window objects of the message's window and its ancestors see
+            // it first, so that a modeless dialog gets its keys (Esc, Enter) before the control does.
+            if (Port::CWnd::WalkPreTranslateTree(&msg))
+                continue;
             Port::TranslateMessage(&msg);
             Port::DispatchMessageW(&msg);
         }

@@ -15,6 +15,9 @@ namespace internal {
 struct UiState;
 }
 
+// The loop offers each message to the window tree's PreTranslateMessage (CWnd::WalkPreTranslateTree)
+// before it dispatches it, as a frame's loop does.
+//
 // Tasks run on the UI thread in the order in which they were handed over (Post and Invoke share one
 // queue), between the window messages the pump dispatches. A task that throws is counted
 // (TaskFailures) and the thread goes on; Invoke hands the exception to its caller instead.

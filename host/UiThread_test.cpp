@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "port/Event.h"
+#include "port/Wnd.h"
 
 namespace Olvex::Host {
 namespace {
@@ -153,6 +155,49 @@ TEST(HostUiThread, InvokersWaitingWhenTheThreadStopsAreReleased) {
     stopper.join();
     // Each invoker returned (none is left waiting), and true exactly for the tasks that ran.
     EXPECT_EQ(results, ran);
+}
+
+TEST(HostUiThread, TheLoopOffersKeysToTheWindowTreeBeforeDispatchingThem) {
+    UiThread ui;
+    ASSERT_TRUE(ui.Start());
+    const struct {
+        WPARAM key;
+        int result;  // the dialog's end result, -1: not ended
+        bool visible;
+    } cases[] = {
+        {.key = VK_ESCAPE, .result = IDCANCEL, .visible = false},
+        {.key = 'A', .result = -1, .visible = true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Port::CDialog> dialog;
+        HWND button = nullptr;
+        ASSERT_TRUE(ui.Invoke([&] {
+            Port::DialogTemplate dialogTemplate;
+            dialogTemplate.style = WS_POPUP | WS_VISIBLE;
+            dialogTemplate.rect = {0, 0, 200, 100};
+            Port::DialogControl control;
+            control.id = 1001;
+            control.className = Port::kButtonClass;
+            control.text = L"Go";
+            control.rect = {10, 10, 60, 30};
+            dialogTemplate.controls.push_back(control);
+            dialog = std::make_unique<Port::CDialog>(dialogTemplate);
+            ASSERT_TRUE(dialog->Create());
+            button = Port::GetDlgItem(dialog->m_hWnd, 1001);
+        }));
+        ASSERT_NE(button, nullptr);
+        // A key for the dialog's control, posted as input is: only the loop can hand it to the dialog.
+        ASSERT_TRUE(Port::PostMessageW(button, WM_KEYDOWN, c.key, 0));
+        int result = 0;
+        bool visible = false;
+        ASSERT_TRUE(ui.Invoke([&] {
+            result = dialog->GetEndResult();
+            visible = Port::IsWindowVisible(dialog->m_hWnd);
+            dialog.reset();
+        }));
+        EXPECT_EQ(result, c.result) << c.key;
+        EXPECT_EQ(visible, c.visible) << c.key;
+    }
 }
 
 }  // namespace
