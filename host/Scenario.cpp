@@ -229,7 +229,8 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
                 return L"\"do\" needs \"window\" (a window's name) and may have \"param\"";
             step.value = value[L"param"];
             step.window = value[L"window"].asString();
-            step.name = L"do " + GetJsonString(step.value, L"Function", L"");
+            const std::wstring function = GetJsonString(step.value, L"Function", L"");
+            step.name = function.empty() ? std::wstring(L"do") : L"do " + function;
             return std::wstring();
         }
         case ScenarioStep::Kind::kExecuteCommand: {

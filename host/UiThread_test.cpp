@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "port/Event.h"
@@ -157,6 +159,28 @@ TEST(HostUiThread, InvokersWaitingWhenTheThreadStopsAreReleased) {
     EXPECT_EQ(results, ran);
 }
 
+TEST(HostUiThread, ATaskRunsAfterTheMessagesPostedBeforeItWasHandedOver) {
+    UiThread ui;
+    ASSERT_TRUE(ui.Start());
+    int handled = 0;  // UI thread only
+    HWND window = ui.CreateUiWindow([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kTestMessage)
+            ++handled;
+        return Port::DefWindowProcW(hwnd, message, wParam, lParam);
+    });
+    ASSERT_NE(window, nullptr);
+    for (int i = 1; i <= 20; ++i) {
+        // Posted from this thread and from a task: either way the next task sees it handled.
+        if (i % 2 == 0)
+            ASSERT_TRUE(Port::PostMessageW(window, kTestMessage, 0, 0));
+        else
+            ASSERT_TRUE(ui.Invoke([&] { Port::PostMessageW(window, kTestMessage, 0, 0); }));
+        int seen = 0;
+        ASSERT_TRUE(ui.Invoke([&] { seen = handled; }));
+        EXPECT_EQ(seen, i);
+    }
+}
+
 TEST(HostUiThread, TheLoopOffersKeysToTheWindowTreeBeforeDispatchingThem) {
     UiThread ui;
     ASSERT_TRUE(ui.Start());
@@ -186,13 +210,22 @@ TEST(HostUiThread, TheLoopOffersKeysToTheWindowTreeBeforeDispatchingThem) {
             button = Port::GetDlgItem(dialog->m_hWnd, 1001);
         }));
         ASSERT_NE(button, nullptr);
-        // A key for the dialog's control, posted as input is: only the loop can hand it to the dialog.
-        ASSERT_TRUE(Port::PostMessageW(button, WM_KEYDOWN, c.key, 0));
-        int result = 0;
-        bool visible = false;
+        // A key for the dialog's control, posted as input is: only the loop can hand it to the dialog. The
+        // check is a message posted after it, so it runs once the loop has taken the key.
+        std::promise<std::pair<int, bool>> seen;
+        HWND checker = nullptr;
         ASSERT_TRUE(ui.Invoke([&] {
-            result = dialog->GetEndResult();
-            visible = Port::IsWindowVisible(dialog->m_hWnd);
+            checker = Port::CreateHeadlessWindow([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+                if (message == kTestMessage)
+                    seen.set_value({dialog->GetEndResult(), Port::IsWindowVisible(dialog->m_hWnd)});
+                return Port::DefWindowProcW(hwnd, message, wParam, lParam);
+            });
+            Port::PostMessageW(button, WM_KEYDOWN, c.key, 0);
+            Port::PostMessageW(checker, kTestMessage, 0, 0);
+        }));
+        const auto [result, visible] = seen.get_future().get();
+        ASSERT_TRUE(ui.Invoke([&] {
+            Port::DestroyWindow(checker);
             dialog.reset();
         }));
         EXPECT_EQ(result, c.result) << c.key;
