@@ -41,6 +41,9 @@ int CloseAnswer(UINT flags) {
     }
 }
 
+// The boxes of this thread that are up now (a box's pump may bring up another).
+thread_local int t_boxesUpHere = 0;
+
 void PumpWaitingMessages() {
     MSG msg;
     for (int i = 0; i < kMostPumpedMessages && Port::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -84,6 +87,9 @@ void ScriptedMsgBoxes::Uninstall() {
         installed_ = false;
     }
     QXUI_SetMsgBoxPresenter(MsgBoxPresenter());
+    Port::MutexLock lock(mutex_);
+    while (boxesUp_ > t_boxesUpHere)
+        lock.Wait(boxAnswered_);
 }
 
 void ScriptedMsgBoxes::Queue(const std::vector<int>& answers) {
@@ -104,6 +110,20 @@ std::vector<std::wstring> ScriptedMsgBoxes::TakeProblems() {
 }
 
 int ScriptedMsgBoxes::Present(const MsgBoxRequest& box) {
+    {
+        Port::MutexLock lock(mutex_);
+        ++boxesUp_;
+    }
+    ++t_boxesUpHere;
+    const int answer = Answer(box);
+    --t_boxesUpHere;
+    Port::MutexLock lock(mutex_);
+    --boxesUp_;
+    boxAnswered_.notify_all();
+    return answer;
+}
+
+int ScriptedMsgBoxes::Answer(const MsgBoxRequest& box) {
     PumpWaitingMessages();
 
     Json::Value line(Json::objectValue);

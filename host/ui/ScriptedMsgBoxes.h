@@ -2,6 +2,7 @@
 // and answered from a queue of answers that a scenario fills in advance, as a user would press them.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -31,6 +32,8 @@ public:
     ScriptedMsgBoxes& operator=(const ScriptedMsgBoxes&) = delete;
 
     // Makes this the control library's presenter, or takes it away again (the destructor does too).
+    // Uninstall returns once the boxes that are up have been answered (on a box's own thread it does
+    // not wait for that box), so that no box reaches this object after it is gone.
     void Install();
     void Uninstall();
 
@@ -47,11 +50,15 @@ public:
     static std::wstring ButtonName(int id);
 
 private:
+    int Answer(const MsgBoxRequest& box);
+
     std::function<void(const Json::Value& box)> report_;
     Port::Mutex mutex_;
     std::deque<int> answers_ GUARDED_BY(mutex_);
     std::vector<std::wstring> problems_ GUARDED_BY(mutex_);
     bool installed_ GUARDED_BY(mutex_) = false;
+    int boxesUp_ GUARDED_BY(mutex_) = 0;
+    std::condition_variable boxAnswered_;
 };
 
 }  // namespace Olvex::Host
