@@ -2,6 +2,7 @@
 #include "host/ui/ComboTradePanel.h"
 
 #include "port/Controls.h"
+#include "port/WinUser.h"
 
 namespace Olvex::Host {
 
@@ -39,5 +40,16 @@ ComboTradePanel::ComboTradePanel(HWND parent, int x, int y)
 }
 
 ComboTradePanel::~ComboTradePanel() = default;
+
+void ComboTradePanel::Show(bool show) {
+    HostContentWindow::Show(show);
+    HWND panel = GetHwnd();
+    if (!show || !panel)
+        return;
+    for (const Child& child : kChildren) {
+        if (HWND control = Port::GetDlgItem(panel, child.id))
+            Port::ShowWindow(control, SW_SHOW);
+    }
+}
 
 }  // namespace Olvex::Host

@@ -26,6 +26,10 @@ public:
     ComboTradePanel(HWND parent, int x, int y);
     ~ComboTradePanel() override;
 
+    // Shows or hides the panel; showing it shows its own child windows again too (a window laid over the
+    // panel may have hidden them), as the panel lays itself out when the frame shows it.
+    void Show(bool show) override;
+
     COrderUniformControl& OrderControl() { return *orderControl_; }
     // The order control's address as a content window's "OrderControl" parameter gives it: decimal text.
     std::uint64_t OrderControlAddress() const { return orderControl_->GetAddress(); }

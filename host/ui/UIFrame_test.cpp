@@ -72,6 +72,20 @@ TEST_F(UiServicesTest, TheFrameHasAMainWindowAndOpensAndClosesItsPanelOnTheUiThr
               Port::GetDlgItem(panel, ComboTradePanel::kSellButton));
     EXPECT_EQ(FindControlInTree(panel, 4711), nullptr);
 
+    // A window laid over the panel hides the panel's own windows; showing the panel shows them again.
+    HWND buy = Port::GetDlgItem(panel, ComboTradePanel::kBuyButton);
+    ASSERT_TRUE(ui.Invoke([&] {
+        for (HWND child = Port::GetWindow(panel, GW_CHILD); child;
+             child = Port::GetWindow(child, GW_HWNDNEXT))
+            Port::ShowWindow(child, SW_HIDE);
+    }));
+    EXPECT_FALSE(Port::IsWindowVisible(buy));
+    ASSERT_TRUE(ui.Invoke([&] { found->Show(true); }));
+    EXPECT_TRUE(Port::IsWindowVisible(buy));
+    ASSERT_TRUE(ui.Invoke([&] { found->Show(false); }));
+    EXPECT_FALSE(Port::IsWindowVisible(panel));
+    ASSERT_TRUE(ui.Invoke([&] { found->Show(true); }));
+
     found = Handle<Interface::ContentWindowI>();
     ASSERT_TRUE(ui.Invoke([&] {
         EXPECT_TRUE(frame->CloseComboTradePanel());
