@@ -49,7 +49,28 @@ constexpr char kStepsText[] =
     "  {\"createAccount\": description}                 a new entity account\n"
     "  {\"fillOrder\": {account, order, volume, price}} the exchange fills an order\n"
     "  {\"flowControl\": {account, on}}                 the account's rate-limited state\n"
-    "  {\"component\": \"Start\" | \"Stop\"}                the component's own operation\n";
+    "  {\"connectStatus\": {account, status}}           the account's \"ConnectStatus\"\n"
+    "  {\"createVirtualAccount\": {Generator, Identity, Bind}}   a virtual account\n"
+    "  {\"bindAccount\": {virtual, account}}            binds an entity account to it\n"
+    "  {\"virtualAccount\": VAccountID}                 what it was sent\n"
+    "  {\"logLines\": {logger, contains}}               log lines (a logger id or \"engine\")\n"
+    "  {\"component\": \"Start\" | \"Stop\"}                the component's own operation\n"
+    "The UI side, on the platform's UI thread; windows are named by the step that makes them, or are\n"
+    "\"main\" (the frame's main window) and \"panel\" (the open combo trade panel):\n"
+    "  {\"createWindow\": {name, text}}                 a headless window (\"$win:NAME\" as a window "
+    "argument)\n"
+    "  {\"comboTradePanel\": \"open\" | \"close\"}          the frame's combo trade panel\n"
+    "  {\"createContentWindow\": {type, name, params}}  through the content-window service; a parameter\n"
+    "                                                  \"$orderControl\" is the open panel's order control\n"
+    "  {\"do\": {window, param}}                        the content window's Do (a JSON command)\n"
+    "  {\"executeCommand\": {window, command, params}}  the content window's ExecuteCommand\n"
+    "  {\"closeContentWindow\": name}                   its Close; the host lets it go\n"
+    "  {\"pressButton\": {window, id}}                  clicks the button of that control id\n"
+    "  {\"windowTree\": name | {window, id}}            class, id, text, visible, enabled, rich-edit text, "
+    "children\n"
+    "  {\"answerBox\": [\"IDOK\" | \"IDCANCEL\" | \"IDYES\" | \"IDNO\", ...]}   answers for the next message "
+    "boxes;\n"
+    "                                                  a box with none ends the run with exit code 1\n";
 
 int Run(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {

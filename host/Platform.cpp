@@ -96,6 +96,9 @@ Platform::Platform(PlatformOptions options)
     universal_ = Utility::Handle<UniversalService>(new UniversalService());
     cloud_ = Utility::Handle<CloudService>(
         new CloudService(options_.deviceId.empty() ? Utility::NewGuidText() : options_.deviceId));
+    frame_ = Utility::Handle<UIFrame>(new UIFrame(host_.Ui()));
+    contentWindows_ = Utility::Handle<ContentWindowService>(new ContentWindowService(host_.Ui()));
+    theme_ = Utility::Handle<ThemeService>(new ThemeService());
 
     ServiceRegistry& registry = host_.Registry();
     RegisterWith(registry, accounts_);
@@ -111,6 +114,9 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, optionsData_);
     RegisterWith(registry, universal_);
     RegisterWith(registry, cloud_);
+    RegisterWith(registry, frame_);
+    RegisterWith(registry, contentWindows_);
+    RegisterWith(registry, theme_);
 }
 
 Platform::~Platform() {
@@ -188,6 +194,7 @@ bool Platform::StartServices(std::wstring* error) {
         SetError(error, L"the host core did not start");
         return false;
     }
+    host_.Ui().Invoke([this] { frame_->Start(); });
     return true;
 }
 
@@ -195,6 +202,9 @@ void Platform::Stop() {
     started_ = true;
     // Long loads of the component look at this to give up while the platform goes down.
     universal_->SetExiting(true);
+    // The frame's windows belong to the UI thread and go before it ends.
+    if (host_.IsRunning())
+        host_.Ui().Invoke([this] { frame_->CloseAll(); });
     host_.Stop();
     if (drivesSystemClock_) {
         Port::SetSystemClockSource(nullptr, nullptr);

@@ -24,6 +24,9 @@
 #include "host/services/TimeService.h"
 #include "host/services/UserServices.h"
 #include "host/services/VirtualAccounts.h"
+#include "host/ui/ContentWindowService.h"
+#include "host/ui/ThemeService.h"
+#include "host/ui/UIFrame.h"
 
 namespace Olvex::Host {
 
@@ -76,13 +79,15 @@ public:
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    // Loads the kernel values, creates the starting accounts and starts the host core. False, with
+    // Loads the kernel values, creates the starting accounts, starts the host core and makes the frame's
+    // main window on the UI thread. False, with
     // `error` saying why (naming the file), nothing started and the folders that construction made
     // taken away again, when the database cannot be used, a file cannot be read or an account not made.
     bool Start(std::wstring* error = nullptr);
 
-    // Stops the host core: the centres deliver what was posted, the UI thread runs what it was handed,
-    // then every service leaves the registry.
+    // Closes the frame's content windows and its main window on the UI thread, then stops the host core:
+    // the centres deliver what was posted, the UI thread runs what it was handed, then every service
+    // leaves the registry.
     void Stop();
 
     // One round of the host's own work: posts the accounts' queued replies and pushes, runs the deferred
@@ -127,6 +132,9 @@ public:
     SysMgrService& System() { return *system_; }
     InstructService& Instructions() { return *instructions_; }
     CloudService& Cloud() { return *cloud_; }
+    UIFrame& Frame() { return *frame_; }
+    ContentWindowService& ContentWindows() { return *contentWindows_; }
+    ThemeService& Theme() { return *theme_; }
     // Null on the system clock.
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
@@ -154,6 +162,9 @@ private:
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
     Utility::Handle<CloudService> cloud_;
+    Utility::Handle<UIFrame> frame_;
+    Utility::Handle<ContentWindowService> contentWindows_;
+    Utility::Handle<ThemeService> theme_;
     bool started_ = false;
     bool drivesSystemClock_ = false;
 };

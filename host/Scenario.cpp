@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "framework/json/Json.h"
 #include "host/JsonFile.h"
 #include "host/internal/ScenarioOps.h"
+#include "host/ui/ScriptedMsgBoxes.h"
 
 namespace Olvex::Host {
 
@@ -35,7 +37,36 @@ const Action kActions[] = {
     {L"bindAccount", ScenarioStep::Kind::kBindAccount, nullptr},
     {L"virtualAccount", ScenarioStep::Kind::kVirtualAccount, nullptr},
     {L"logLines", ScenarioStep::Kind::kLogLines, nullptr},
+    {L"createWindow", ScenarioStep::Kind::kCreateWindow, nullptr},
+    {L"comboTradePanel", ScenarioStep::Kind::kComboTradePanel, nullptr},
+    {L"createContentWindow", ScenarioStep::Kind::kCreateContentWindow, nullptr},
+    {L"do", ScenarioStep::Kind::kDo, nullptr},
+    {L"executeCommand", ScenarioStep::Kind::kExecuteCommand, nullptr},
+    {L"closeContentWindow", ScenarioStep::Kind::kCloseContentWindow, nullptr},
+    {L"pressButton", ScenarioStep::Kind::kPressButton, nullptr},
+    {L"windowTree", ScenarioStep::Kind::kWindowTree, nullptr},
+    {L"answerBox", ScenarioStep::Kind::kAnswerBox, nullptr},
 };
+
+// The names of windows that need no step to make them.
+const wchar_t* const kReservedWindows[] = {L"main", L"panel"};
+
+bool IsNonEmptyText(const Json::Value& value) {
+    return value.isString() && !value.asString().empty();
+}
+
+// A map of text to text, or absent.
+bool IsTextMap(const Json::Value& value) {
+    if (value.isNull())
+        return true;
+    if (!value.isObject())
+        return false;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!(*it).isString())
+            return false;
+    }
+    return true;
+}
 
 // Every member of `object` is one of `allowed`; else the first that is not.
 std::wstring UnknownMember(const Json::Value& object, std::initializer_list<const wchar_t*> allowed) {
@@ -162,6 +193,100 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             step.name = L"logLines";
             return std::wstring();
         }
+        case ScenarioStep::Kind::kCreateWindow: {
+            const std::wstring unknown = value.isObject() ? UnknownMember(value, {L"name", L"text"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !IsNonEmptyText(value[L"name"]) ||
+                (!value[L"text"].isNull() && !value[L"text"].isString()))
+                return L"\"createWindow\" needs \"name\" (a non-empty string) and may have \"text\" (a "
+                       L"string)";
+            step.value = value;
+            step.window = value[L"name"].asString();
+            step.name = L"createWindow " + step.window;
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kComboTradePanel:
+            if (!value.isString() || (value.asString() != L"open" && value.asString() != L"close"))
+                return L"\"comboTradePanel\" must be \"open\" or \"close\"";
+            step.operation = value.asString();
+            step.name = L"comboTradePanel " + step.operation;
+            return std::wstring();
+        case ScenarioStep::Kind::kCreateContentWindow: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"type", L"name", L"params"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !IsNonEmptyText(value[L"type"]) ||
+                !IsNonEmptyText(value[L"name"]) || !IsTextMap(value[L"params"]))
+                return L"\"createContentWindow\" needs \"type\" and \"name\" (non-empty strings) and may "
+                       L"have "
+                       L"\"params\" (an object of strings)";
+            step.value = value;
+            step.window = value[L"name"].asString();
+            step.name = L"createContentWindow " + value[L"type"].asString();
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kDo: {
+            const std::wstring unknown = value.isObject() ? UnknownMember(value, {L"window", L"param"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !IsNonEmptyText(value[L"window"]))
+                return L"\"do\" needs \"window\" (a window's name) and may have \"param\"";
+            step.value = value[L"param"];
+            step.window = value[L"window"].asString();
+            const std::wstring function = GetJsonString(step.value, L"Function", L"");
+            step.name = function.empty() ? std::wstring(L"do") : L"do " + function;
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kExecuteCommand: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"window", L"command", L"params"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !IsNonEmptyText(value[L"window"]) ||
+                !value[L"command"].isString() || !IsTextMap(value[L"params"]))
+                return L"\"executeCommand\" needs \"window\" (a window's name) and \"command\" (a string) "
+                       L"and "
+                       L"may have \"params\" (an object of strings)";
+            step.value = value;
+            step.window = value[L"window"].asString();
+            step.name = L"executeCommand " + value[L"command"].asString();
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kCloseContentWindow:
+            if (!IsNonEmptyText(value))
+                return L"\"closeContentWindow\" must name a content window (a string)";
+            step.window = value.asString();
+            step.name = L"closeContentWindow " + step.window;
+            return std::wstring();
+        case ScenarioStep::Kind::kPressButton: {
+            const std::wstring unknown = value.isObject() ? UnknownMember(value, {L"window", L"id"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !IsNonEmptyText(value[L"window"]) ||
+                !value[L"id"].isInt())
+                return L"\"pressButton\" needs \"window\" (a window's name) and \"id\" (a control id)";
+            step.window = value[L"window"].asString();
+            step.controlId = value[L"id"].asInt();
+            step.name = L"pressButton " + std::to_wstring(step.controlId);
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kWindowTree: {
+            const std::wstring unknown = value.isObject() ? UnknownMember(value, {L"window", L"id"}) : L"";
+            if (IsNonEmptyText(value)) {
+                step.window = value.asString();
+            } else if (value.isObject() && unknown.empty() && IsNonEmptyText(value[L"window"]) &&
+                       value[L"id"].isInt()) {
+                step.window = value[L"window"].asString();
+                step.controlId = value[L"id"].asInt();
+            } else {
+                return L"\"windowTree\" must name a window, or be {\"window\": name, \"id\": control id}";
+            }
+            step.name = L"windowTree " + step.window;
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kAnswerBox: {
+            bool fits = value.isArray() && value.size() > 0;
+            for (Json::ArrayIndex i = 0; fits && i < value.size(); ++i)
+                fits = value[i].isString() && ScriptedMsgBoxes::ButtonId(value[i].asString()) != 0;
+            if (!fits)
+                return L"\"answerBox\" must be a non-empty array of \"IDOK\", \"IDCANCEL\", \"IDYES\" or "
+                       L"\"IDNO\"";
+            step.value = value;
+            step.name = L"answerBox";
+            return std::wstring();
+        }
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -230,6 +355,34 @@ std::wstring ReadMembers(const Action& action, const Json::Value& object, Scenar
     }
 }
 
+// Windows are named by the step that makes them, before any step uses the name; a name is made once.
+std::wstring CheckWindowNames(const ScenarioStep& step, std::set<std::wstring>& windows) {
+    switch (step.kind) {
+        case ScenarioStep::Kind::kCreateWindow:
+        case ScenarioStep::Kind::kCreateContentWindow:
+            if (!windows.insert(step.window).second)
+                return L"the window name \"" + step.window + L"\" is taken";
+            return std::wstring();
+        case ScenarioStep::Kind::kDo:
+        case ScenarioStep::Kind::kExecuteCommand:
+        case ScenarioStep::Kind::kCloseContentWindow:
+        case ScenarioStep::Kind::kPressButton:
+        case ScenarioStep::Kind::kWindowTree:
+            if (windows.count(step.window) == 0)
+                return L"no window is named \"" + step.window + L"\" by an earlier step";
+            return std::wstring();
+        case ScenarioStep::Kind::kCall:
+        case ScenarioStep::Kind::kContract:
+            for (const std::wstring& name : internal::WindowNames(step)) {
+                if (windows.count(name) == 0)
+                    return L"no window is named \"" + name + L"\" by an earlier step";
+            }
+            return std::wstring();
+        default:
+            return std::wstring();
+    }
+}
+
 std::wstring StepLabel(const ScenarioStep& step) {
     std::wstring label = L"step " + std::to_wstring(step.number);
     if (!step.name.empty())
@@ -251,6 +404,7 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
         return false;
     }
     std::vector<ScenarioStep> steps;
+    std::set<std::wstring> windows(std::begin(kReservedWindows), std::end(kReservedWindows));
     for (Json::ArrayIndex i = 0; i < document.size(); ++i) {
         const Json::Value& object = document[i];
         ScenarioStep step;
@@ -276,12 +430,15 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
             error = StepLabel(step) +
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
-                    L"virtualAccount, logLines)";
+                    L"virtualAccount, logLines, createWindow, comboTradePanel, createContentWindow, do, "
+                    L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);
         if (problem.empty())
             problem = ReadMembers(*found, object, step);
+        if (problem.empty())
+            problem = CheckWindowNames(step, windows);
         if (!problem.empty()) {
             error = StepLabel(step) + L": " + problem;
             return false;

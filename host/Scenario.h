@@ -36,9 +36,29 @@ namespace Olvex::Host {
 //   {"logLines": {"logger": int | "engine", "contains": text (optional)}}
 //        the lines of the platform log service for that logger id, as {"text", "detail"}, or the lines of
 //        the engine's log files written in this run, as texts; only those holding "contains" when given
+// The UI side (everything runs on the platform's UI thread). A window is named by a step that makes it,
+// or is "main" (the frame's main window) or "panel" (the open combo trade panel):
+//   {"createWindow": {"name": text, "text": text (optional)}}   a headless top-level window; result: name
+//   {"comboTradePanel": "open" | "close"}               the frame opens or closes the panel; result: whether
+//        it did (false: it was open, or not open, already)
+//   {"createContentWindow": {"type": text, "name": text, "params": {text: text} (optional)}}
+//        the content-window service makes one (a parameter "$orderControl" becomes the decimal address of
+//        the open panel's order control); result: its type, null when none was made (the name then stands
+//        for no window)
+//   {"do": {"window": name, "param": value}}            the content window's Do2I::Do; result: its result
+//   {"executeCommand": {"window": name, "command": text, "params": {text: text} (optional)}}
+//        the content window's ExecuteCommand; result: the text, null for a null answer
+//   {"closeContentWindow": name}                       its Close, then the host lets it go; result null
+//   {"pressButton": {"window": name, "id": int}}        a click on the button of that control id in the
+//        window's tree; result: whether it was enabled (a disabled button ignores the click)
+//   {"windowTree": name | {"window": name, "id": int}}  the window's tree (see DescribeWindowTree), or that
+//        of the control of that id in it
+//   {"answerBox": ["IDOK" | "IDCANCEL" | "IDYES" | "IDNO", ...]}   queues the answers of the next message
+//        boxes, oldest first; result: how many are queued now
 // Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
-// window handles as 0 (or null); trailing optional arguments may be left out. An operation's result is
-// its return value, or the out value for operations that answer through one.
+// window handles as 0 (or null) or "$win:NAME" (a window named as above; a call given one runs on the UI
+// thread, as a window's caller does); trailing optional arguments may be left out. An operation's result
+// is its return value, or the out value for operations that answer through one.
 struct ScenarioStep {
     enum class Kind {
         kCall,
@@ -54,7 +74,16 @@ struct ScenarioStep {
         kCreateVirtualAccount,
         kBindAccount,
         kVirtualAccount,
-        kLogLines
+        kLogLines,
+        kCreateWindow,
+        kComboTradePanel,
+        kCreateContentWindow,
+        kDo,
+        kExecuteCommand,
+        kCloseContentWindow,
+        kPressButton,
+        kWindowTree,
+        kAnswerBox
     };
 
     Kind kind = Kind::kCall;
@@ -66,6 +95,8 @@ struct ScenarioStep {
     int messageId = 0;         // kPost and kWait
     int timeoutMs = 2000;      // kWait
     std::int64_t seconds = 0;  // kAdvance
+    std::wstring window;       // the UI steps: the window's name (kCreateWindow, kCreateContentWindow: made)
+    int controlId = 0;         // kPressButton, kWindowTree (0: the whole window)
     bool hasExpect = false;
     Json::Value expect;
 };

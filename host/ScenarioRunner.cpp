@@ -3,6 +3,7 @@
 #include "host/ScenarioRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "Olvex/Interface/MsgCenter.h"
@@ -19,6 +21,8 @@
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
 #include "host/internal/ScenarioOps.h"
+#include "host/internal/UiSteps.h"
+#include "host/ui/ScriptedMsgBoxes.h"
 
 namespace Olvex::Host {
 
@@ -121,32 +125,62 @@ private:
     bool running_ = false;
 };
 
+// Runs an operation of a call step: on the UI thread when it was given a window, as a window's caller
+// runs, else on the calling thread.
+template <class Run>
+Json::Value RunOperation(Platform& platform, const std::map<std::wstring, HWND>& windows, Run&& run) {
+    if (windows.empty())
+        return run();
+    Json::Value value;
+    if (!platform.Core().Ui().Invoke([&] { value = run(); }))
+        throw std::runtime_error("the platform's UI thread is not running");
+    return value;
+}
+
 StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& messages,
-                    ComponentControl& component) {
+                    ComponentControl& component, internal::UiSession& session) {
     StepResult result;
     auto guarded = [&result](auto&& call) {
         result.exception = Guarded([&] { result.value = call(); });
         result.threw = !result.exception.empty();
     };
+    if (internal::UiSession::IsUiStep(step.kind)) {
+        internal::UiStepResult carried;
+        result.exception = Guarded([&] { carried = session.Carry(step); });
+        result.threw = !result.exception.empty();
+        result.value = carried.value;
+        result.error = carried.error;
+        return result;
+    }
     switch (step.kind) {
         case ScenarioStep::Kind::kCall: {
             Utility::Handle<Interface::QXTEngineI> engine =
                 FindService<Interface::QXTEngineI>(platform, Interface::kQXTEngineServiceId);
             const internal::EngineOperation* operation = internal::FindEngineOperation(step.operation);
+            std::map<std::wstring, HWND> windows;
             if (!engine)
                 result.error = L"the engine service is not registered";
-            else
-                guarded([&] { return operation->run(*engine, internal::Arguments(step.args)); });
+            else if (session.ResolveCallWindows(step, windows, result.error))
+                guarded([&] {
+                    return RunOperation(platform, windows, [&] {
+                        return operation->run(*engine, internal::Arguments(step.args, &windows));
+                    });
+                });
             break;
         }
         case ScenarioStep::Kind::kContract: {
             Utility::Handle<Interface::QXTContractI> contracts =
                 FindService<Interface::QXTContractI>(platform, Interface::kQXTContractServiceId);
             const internal::ContractOperation* operation = internal::FindContractOperation(step.operation);
+            std::map<std::wstring, HWND> windows;
             if (!contracts)
                 result.error = L"the contract service is not registered";
-            else
-                guarded([&] { return operation->run(*contracts, internal::Arguments(step.args)); });
+            else if (session.ResolveCallWindows(step, windows, result.error))
+                guarded([&] {
+                    return RunOperation(platform, windows, [&] {
+                        return operation->run(*contracts, internal::Arguments(step.args, &windows));
+                    });
+                });
             break;
         }
         case ScenarioStep::Kind::kPost:
@@ -288,6 +322,9 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.value = Json::Value(answer);
             break;
         }
+        default:
+            result.error = L"the step has no runner";
+            break;
     }
     return result;
 }
@@ -309,6 +346,29 @@ ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
     for (int id : waited)
         centre.Subscribe(Utility::Handle<Interface::MsgHandlerI>(messages.get()), id);
 
+    // Message boxes come up on whatever thread shows them, the UI thread mostly, while a step runs: each is
+    // printed as a line of the step that brought it up (0: the component's start).
+    std::mutex printMutex;
+    std::atomic<std::size_t> currentStep{0};
+    ScriptedMsgBoxes boxes([&](const Json::Value& box) {
+        Json::Value line(Json::objectValue);
+        line[L"step"] = Json::Value(static_cast<Json::UInt64>(currentStep.load()));
+        line[L"name"] = Json::Value(L"message box");
+        line[L"result"] = box;
+        std::lock_guard<std::mutex> lock(printMutex);
+        out_ << Utility::WideToUtf8(JsonToFastString(line)) << "\n";
+        out_.flush();
+    });
+    boxes.Install();
+    internal::UiSession session(platform_, boxes);
+    // A box nobody answered ends the run: what came after it was not what the scenario meant.
+    auto boxProblems = [&](const std::wstring& where) {
+        const std::vector<std::wstring> problems = boxes.TakeProblems();
+        for (const std::wstring& problem : problems)
+            err_ << "olvex-host: " << Utility::WideToUtf8(where + L": " + problem) << "\n";
+        return !problems.empty();
+    };
+
     ComponentControl control(std::move(component));
     Outcome outcome = kPassed;
     std::wstring problem;
@@ -318,11 +378,15 @@ ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
         outcome = kError;
     }
     platform_.Drive();
+    if (outcome == kPassed && boxProblems(L"the component's start"))
+        outcome = kFailed;
+    bool ended = outcome != kPassed;
 
     for (const ScenarioStep& step : scenario.Steps()) {
-        if (outcome == kError)
+        if (ended)
             break;
-        const StepResult result = CarryOut(step, platform_, *messages, control);
+        currentStep = step.number;
+        const StepResult result = CarryOut(step, platform_, *messages, control, session);
         if (!result.error.empty()) {
             err_ << "olvex-host: " << Utility::WideToUtf8(Label(step) + L": " + result.error) << "\n";
             outcome = kError;
@@ -345,14 +409,26 @@ ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
             line[L"expected"] = step.expect;
             failure = ": the result differs from \"expect\"";
         }
-        out_ << Utility::WideToUtf8(JsonToFastString(line)) << "\n";
-        out_.flush();
+        {
+            std::lock_guard<std::mutex> lock(printMutex);
+            out_ << Utility::WideToUtf8(JsonToFastString(line)) << "\n";
+            out_.flush();
+        }
         if (failure != nullptr) {
             err_ << "olvex-host: " << Utility::WideToUtf8(Label(step)) << failure << "\n";
             outcome = kFailed;
         }
+        if (boxProblems(Label(step))) {
+            outcome = kFailed;
+            ended = true;
+        }
     }
 
+    // The content windows are the component's objects in part: they go before it stops.
+    session.ReleaseAll();
+    platform_.Drive();
+    if (boxProblems(L"closing the content windows") && outcome == kPassed)
+        outcome = kFailed;
     if (control.Running()) {
         control.Call(false, problem);
         if (!problem.empty()) {
@@ -361,6 +437,14 @@ ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
         }
         platform_.Drive();
     }
+    if (boxProblems(L"the component's stop") && outcome == kPassed)
+        outcome = kFailed;
+    if (const std::size_t unused = boxes.QueuedCount(); unused > 0 && outcome != kError) {
+        err_ << "olvex-host: " << unused << " queued message-box answer" << (unused == 1 ? " was" : "s were")
+             << " not used: a box the scenario expected did not come\n";
+        outcome = kFailed;
+    }
+    boxes.Uninstall();
     for (int id : waited)
         centre.Unsubscribe(Utility::Handle<Interface::MsgHandlerI>(messages.get()), id);
     return outcome;

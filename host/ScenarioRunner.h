@@ -19,13 +19,21 @@ namespace Olvex::Host {
 // Between steps (and while a wait waits) the runner lets the platform do its own work (Platform::Drive),
 // so replies that a step caused are posted before the next step.
 //
+// For the run the runner is the control library's message-box presenter (ScriptedMsgBoxes): each box is
+// printed as a line {"name": "message box", "result": {"caption", "text", "flags", "answer", ...}, "step":
+// the step that brought it up} before that step's own line, and answered from the answers that
+// "answerBox" steps queued. The content windows that UI steps made are closed and let go on the UI thread
+// when the steps end, before the component stops.
+//
 // Run is called on the platform's controlling thread, with the platform started.
 class ScenarioRunner {
 public:
     // Exit codes of a run.
     enum Outcome {
         kPassed = 0,
-        // A result differed from its expectation, a wait timed out or an operation threw; every step ran.
+        // A result differed from its expectation, a wait timed out or an operation threw (every step ran);
+        // or a message box came up with no queued answer, or one that is not among its buttons (the run
+        // ended at that step); or queued answers were left when the run ended.
         kFailed = 1,
         // A step could not be carried out (its service is not registered, its account is unknown, the
         // platform has no manual clock ...); the run ended at that step.

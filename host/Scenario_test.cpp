@@ -117,7 +117,8 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {L"[{}]",
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
          L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
-         L"logLines)"},
+         L"logLines, createWindow, comboTradePanel, createContentWindow, do, executeCommand, "
+         L"closeContentWindow, pressButton, windowTree, answerBox)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
@@ -143,7 +144,7 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"call": "SetGlobalDouble", "args": ["K", true]}])",
          L"step 1 (SetGlobalDouble): argument 2 must be a number"},
         {LR"([{"call": "DoTradeAction", "args": [{}, 6021, {}, null, 5]}])",
-         L"step 1 (DoTradeAction): argument 5 must be a window handle (0)"},
+         L"step 1 (DoTradeAction): argument 5 must be a window handle (0 or \"$win:NAME\")"},
         {LR"([{"call": "GetGlobalInt", "args": "Lock"}])",
          L"step 1 (GetGlobalInt): \"args\" must be an array"},
         {LR"([{"call": "SetGlobalInt", "arg": ["K", 1]}])",

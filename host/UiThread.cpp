@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "port/WinUser.h"
+#include "port/Wnd.h"
 
 namespace Olvex::Host {
 
@@ -72,9 +73,11 @@ struct UiState {
         return true;
     }
 
-    // On the UI thread: runs the queued jobs in order, one at a time, without the lock.
-    void RunJobs() {
-        for (;;) {
+    // On the UI thread: runs the oldest queued job, without the lock. Each job's wake-up runs one job, so
+    // that a job runs only after the window messages posted before it was queued (a task that reads what
+    // a posted message changes sees the change).
+    void RunJob() {
+        {
             Job job;
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -85,7 +88,7 @@ struct UiState {
             }
             if (job.quit) {
                 Port::PostQuitMessage(0);
-                continue;
+                return;
             }
             std::exception_ptr failure;
             try {
@@ -106,13 +109,17 @@ struct UiState {
         HWND window =
             Port::CreateHeadlessWindow([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 if (message == kRunTasks) {
-                    RunJobs();
+                    RunJob();
                     return LRESULT(1);
                 }
                 return Port::DefWindowProcW(hwnd, message, wParam, lParam);
             });
+        bool unwoken;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            // Only a Stop's quit job can be queued before the window exists; every later job posts its own
+            // wake-up, and one wake-up too many would run each later job ahead of its turn.
+            unwoken = !jobs.empty();
             taskWindow = window;
             portThreadId = Port::GetCurrentThreadId();
             stdThreadId = std::this_thread::get_id();
@@ -121,10 +128,15 @@ struct UiState {
             ready.notify_all();
         }
         // A Stop that came first left its wake-up with no window to go to.
-        Port::PostMessageW(window, kRunTasks, 0, 0);
+        if (unwoken)
+            Port::PostMessageW(window, kRunTasks, 0, 0);
 
         MSG msg;
         while (Port::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            // As a frame's loop does: the window objects of the message's window and its ancestors see
+            // it first, so that a modeless dialog gets its keys (Esc, Enter) before the control does.
+            if (Port::CWnd::WalkPreTranslateTree(&msg))
+                continue;
             Port::TranslateMessage(&msg);
             Port::DispatchMessageW(&msg);
         }

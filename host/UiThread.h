@@ -15,8 +15,12 @@ namespace internal {
 struct UiState;
 }
 
+// The loop offers each message to the window tree's PreTranslateMessage (CWnd::WalkPreTranslateTree)
+// before it dispatches it, as a frame's loop does.
+//
 // Tasks run on the UI thread in the order in which they were handed over (Post and Invoke share one
-// queue), between the window messages the pump dispatches. A task that throws is counted
+// queue), between the window messages the pump dispatches: a task runs after the messages that were
+// posted to the UI thread's windows before it was handed over. A task that throws is counted
 // (TaskFailures) and the thread goes on; Invoke hands the exception to its caller instead.
 //
 // Stop runs the tasks handed over before it, then ends the message loop (PostQuitMessage on the UI

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "port/Event.h"
+#include "port/Wnd.h"
 
 namespace Olvex::Host {
 namespace {
@@ -153,6 +157,80 @@ TEST(HostUiThread, InvokersWaitingWhenTheThreadStopsAreReleased) {
     stopper.join();
     // Each invoker returned (none is left waiting), and true exactly for the tasks that ran.
     EXPECT_EQ(results, ran);
+}
+
+TEST(HostUiThread, ATaskRunsAfterTheMessagesPostedBeforeItWasHandedOver) {
+    UiThread ui;
+    ASSERT_TRUE(ui.Start());
+    int handled = 0;  // UI thread only
+    HWND window = ui.CreateUiWindow([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kTestMessage)
+            ++handled;
+        return Port::DefWindowProcW(hwnd, message, wParam, lParam);
+    });
+    ASSERT_NE(window, nullptr);
+    for (int i = 1; i <= 20; ++i) {
+        // Posted from this thread and from a task: either way the next task sees it handled.
+        if (i % 2 == 0)
+            ASSERT_TRUE(Port::PostMessageW(window, kTestMessage, 0, 0));
+        else
+            ASSERT_TRUE(ui.Invoke([&] { Port::PostMessageW(window, kTestMessage, 0, 0); }));
+        int seen = 0;
+        ASSERT_TRUE(ui.Invoke([&] { seen = handled; }));
+        EXPECT_EQ(seen, i);
+    }
+}
+
+TEST(HostUiThread, TheLoopOffersKeysToTheWindowTreeBeforeDispatchingThem) {
+    UiThread ui;
+    ASSERT_TRUE(ui.Start());
+    const struct {
+        WPARAM key;
+        int result;  // the dialog's end result, -1: not ended
+        bool visible;
+    } cases[] = {
+        {.key = VK_ESCAPE, .result = IDCANCEL, .visible = false},
+        {.key = 'A', .result = -1, .visible = true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Port::CDialog> dialog;
+        HWND button = nullptr;
+        ASSERT_TRUE(ui.Invoke([&] {
+            Port::DialogTemplate dialogTemplate;
+            dialogTemplate.style = WS_POPUP | WS_VISIBLE;
+            dialogTemplate.rect = {0, 0, 200, 100};
+            Port::DialogControl control;
+            control.id = 1001;
+            control.className = Port::kButtonClass;
+            control.text = L"Go";
+            control.rect = {10, 10, 60, 30};
+            dialogTemplate.controls.push_back(control);
+            dialog = std::make_unique<Port::CDialog>(dialogTemplate);
+            ASSERT_TRUE(dialog->Create());
+            button = Port::GetDlgItem(dialog->m_hWnd, 1001);
+        }));
+        ASSERT_NE(button, nullptr);
+        // A key for the dialog's control, posted as input is: only the loop can hand it to the dialog. The
+        // check is a message posted after it, so it runs once the loop has taken the key.
+        std::promise<std::pair<int, bool>> seen;
+        HWND checker = nullptr;
+        ASSERT_TRUE(ui.Invoke([&] {
+            checker = Port::CreateHeadlessWindow([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+                if (message == kTestMessage)
+                    seen.set_value({dialog->GetEndResult(), Port::IsWindowVisible(dialog->m_hWnd)});
+                return Port::DefWindowProcW(hwnd, message, wParam, lParam);
+            });
+            Port::PostMessageW(button, WM_KEYDOWN, c.key, 0);
+            Port::PostMessageW(checker, kTestMessage, 0, 0);
+        }));
+        const auto [result, visible] = seen.get_future().get();
+        ASSERT_TRUE(ui.Invoke([&] {
+            Port::DestroyWindow(checker);
+            dialog.reset();
+        }));
+        EXPECT_EQ(result, c.result) << c.key;
+        EXPECT_EQ(visible, c.visible) << c.key;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include "Olvex/Interface/QuoteRecords.h"
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Json.h"
+#include "host/Scenario.h"
 
 namespace Olvex::Host::internal {
 
@@ -374,7 +376,9 @@ bool Fits(char kind, const Json::Value& value) {
             return value.isString();
         case 'W':
         case 'w':
-            return value.isNull() || (value.isIntegral() && value.asInt64() == 0);
+            return value.isNull() || (value.isIntegral() && value.asInt64() == 0) ||
+                   (value.isString() && value.asString().rfind(kWindowPrefix, 0) == 0 &&
+                    value.asString().size() > std::wcslen(kWindowPrefix));
         default:
             return false;
     }
@@ -393,7 +397,7 @@ const wchar_t* KindName(char kind) {
             return L"a string";
         case 'W':
         case 'w':
-            return L"a window handle (0)";
+            return L"a window handle (0 or \"$win:NAME\")";
         default:
             return L"a JSON value";
     }
@@ -413,6 +417,14 @@ int Arguments::I(unsigned i) const {
 double Arguments::D(unsigned i) const {
     const Json::Value& value = J(i);
     return value.isNull() ? 0.0 : value.asDouble();
+}
+
+HWND Arguments::W(unsigned i) const {
+    const Json::Value& value = J(i);
+    if (!value.isString() || windows_ == nullptr)
+        return nullptr;
+    auto found = windows_->find(value.asString().substr(std::wcslen(kWindowPrefix)));
+    return found == windows_->end() ? nullptr : found->second;
 }
 
 std::wstring Arguments::T(unsigned i) const {
@@ -509,6 +521,27 @@ std::vector<std::wstring> NearestOperations(const std::wstring& name, bool engin
             nearest.push_back(candidates[i].second);
     }
     return nearest;
+}
+
+std::vector<std::wstring> WindowNames(const ScenarioStep& step) {
+    const char* kinds = nullptr;
+    if (step.kind == ScenarioStep::Kind::kCall) {
+        if (const EngineOperation* operation = FindEngineOperation(step.operation))
+            kinds = operation->kinds;
+    } else if (step.kind == ScenarioStep::Kind::kContract) {
+        if (const ContractOperation* operation = FindContractOperation(step.operation))
+            kinds = operation->kinds;
+    }
+    std::vector<std::wstring> names;
+    if (kinds == nullptr || !step.args.isArray())
+        return names;
+    const std::size_t count = std::min<std::size_t>(std::strlen(kinds), step.args.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const Json::Value& value = step.args[static_cast<Json::ArrayIndex>(i)];
+        if ((kinds[i] == 'W' || kinds[i] == 'w') && value.isString())
+            names.push_back(value.asString().substr(std::wcslen(kWindowPrefix)));
+    }
+    return names;
 }
 
 std::wstring CheckArguments(const char* kinds, const Json::Value& args) {
