@@ -336,9 +336,11 @@ TEST(HostMsgCenter, StopFromInsideACallbackEndsWithoutWaitingForItself) {
         }
     };
     centre->Subscribe(recorder, 1);
-    ASSERT_TRUE(centre->Start());
+    // Both are queued before the delivery thread starts, so the second is in the queue when the first
+    // one's callback stops the centre (a post after that stop would be ignored).
     centre->PostMsg(1, Json::Value(0), nullptr);
     centre->PostMsg(1, Json::Value(1), nullptr);
+    ASSERT_TRUE(centre->Start());
     // Stop from here waits until the delivery thread, left to finish by itself, has drained the queue.
     centre->Stop();
     EXPECT_FALSE(flushFromInside);
