@@ -91,6 +91,8 @@ Platform::Platform(PlatformOptions options)
     users_ = Utility::Handle<UserMgrService>(new UserMgrService(options_.clientFolder, options_.userName));
     system_ = Utility::Handle<SysMgrService>(new SysMgrService(options_.userDataPath, options_.version));
     instructions_ = Utility::Handle<InstructService>(new InstructService());
+    cloud_ = Utility::Handle<CloudService>(new CloudService());
+    instructions_->RegisterProvider(Utility::Handle<Interface::InstructProviderI>(cloud_.get()), {});
     quotes_ = Utility::Handle<BaseQuoteDataService>(new BaseQuoteDataService());
     optionsData_ = Utility::Handle<OptionsDataService>(new OptionsDataService());
     universal_ = Utility::Handle<UniversalService>(new UniversalService());
@@ -105,6 +107,7 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, users_);
     RegisterWith(registry, system_);
     RegisterWith(registry, instructions_);
+    RegisterWith(registry, cloud_);
     RegisterWith(registry, quotes_);
     RegisterWith(registry, optionsData_);
     RegisterWith(registry, universal_);

@@ -14,6 +14,7 @@
 #include "framework/json/Value.h"
 #include "host/Host.h"
 #include "host/services/Clock.h"
+#include "host/services/CloudService.h"
 #include "host/services/DatabaseService.h"
 #include "host/services/EntityAccounts.h"
 #include "host/services/InstructService.h"
@@ -122,6 +123,8 @@ public:
     UserMgrService& Users() { return *users_; }
     SysMgrService& System() { return *system_; }
     InstructService& Instructions() { return *instructions_; }
+    // Also the provider of the cloud's dialog instructions.
+    CloudService& Cloud() { return *cloud_; }
     // Null on the system clock.
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
@@ -145,6 +148,7 @@ private:
     Utility::Handle<UserMgrService> users_;
     Utility::Handle<SysMgrService> system_;
     Utility::Handle<InstructService> instructions_;
+    Utility::Handle<CloudService> cloud_;
     Utility::Handle<BaseQuoteDataService> quotes_;
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
