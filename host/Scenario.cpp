@@ -35,6 +35,7 @@ const Action kActions[] = {
     {L"bindAccount", ScenarioStep::Kind::kBindAccount, nullptr},
     {L"virtualAccount", ScenarioStep::Kind::kVirtualAccount, nullptr},
     {L"logLines", ScenarioStep::Kind::kLogLines, nullptr},
+    {L"cloud", ScenarioStep::Kind::kCloud, nullptr},
 };
 
 // Every member of `object` is one of `allowed`; else the first that is not.
@@ -162,6 +163,29 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             step.name = L"logLines";
             return std::wstring();
         }
+        case ScenarioStep::Kind::kCloud: {
+            const std::wstring unknown = value.isObject()
+                                             ? UnknownMember(value, {L"supported", L"user", L"bind",
+                                                                     L"loginDialog", L"accountMgrDialog"})
+                                             : L"";
+            auto isBinding = [](const Json::Value& binding) {
+                return binding.isNull() ||
+                       (binding.isObject() && UnknownMember(binding, {L"account", L"cloudAccount"}).empty() &&
+                        !binding[L"account"].isNull() && binding[L"cloudAccount"].isString());
+            };
+            auto isTextOrAbsent = [](const Json::Value& text) { return text.isNull() || text.isString(); };
+            if (!value.isObject() || !unknown.empty() ||
+                !(value[L"supported"].isNull() || value[L"supported"].isBool()) ||
+                !isTextOrAbsent(value[L"user"]) || !isTextOrAbsent(value[L"loginDialog"]) ||
+                !isBinding(value[L"bind"]) || !isBinding(value[L"accountMgrDialog"]))
+                return L"\"cloud\" may have \"supported\" (a boolean), \"user\" and \"loginDialog\" "
+                       L"(strings), "
+                       L"\"bind\" and \"accountMgrDialog\" ({\"account\": id, \"cloudAccount\": string}) and "
+                       L"nothing else";
+            step.value = value;
+            step.name = L"cloud";
+            return std::wstring();
+        }
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -276,7 +300,7 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
             error = StepLabel(step) +
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
-                    L"virtualAccount, logLines)";
+                    L"virtualAccount, logLines, cloud)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);

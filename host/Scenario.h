@@ -36,6 +36,11 @@ namespace Olvex::Host {
 //   {"logLines": {"logger": int | "engine", "contains": text (optional)}}
 //        the lines of the platform log service for that logger id, as {"text", "detail"}, or the lines of
 //        the engine's log files written in this run, as texts; only those holding "contains" when given
+//   {"cloud": {"supported": bool, "user": text, "bind": {"account": id, "cloudAccount": text},
+//              "loginDialog": text, "accountMgrDialog": {"account": id, "cloudAccount": text}}}
+//        the cloud service's state, each member optional (see CloudService): whether the cloud is
+//        offered, who is logged in ("" logs out), a binding ("" unbinds), whom the login dialog logs
+//        in ("" cancels) and what the account manager binds; result: CloudService::State
 // Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
 // window handles as 0 (or null); trailing optional arguments may be left out. An operation's result is
 // its return value, or the out value for operations that answer through one.
@@ -54,7 +59,8 @@ struct ScenarioStep {
         kCreateVirtualAccount,
         kBindAccount,
         kVirtualAccount,
-        kLogLines
+        kLogLines,
+        kCloud
     };
 
     Kind kind = Kind::kCall;
