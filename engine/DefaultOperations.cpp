@@ -8,47 +8,6 @@
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
 
-// ---- Account configuration ---------------------------------------------------------------------------
-void QXTEngineInterface::SaveAccountConfig(int, const Json::Value&) {}
-void QXTEngineInterface::OpenAccountConfig(const wchar_t*, int, const Json::Value&) {}
-int QXTEngineInterface::GetAccountConfigInt(const wchar_t*, const wchar_t*, int, int, const Json::Value&) {
-    return 0;
-}
-void QXTEngineInterface::SetAccountConfigInt(const wchar_t*, const wchar_t*, int, int, int,
-                                             const Json::Value&) {}
-void QXTEngineInterface::SetAccountConfigString(const wchar_t*, const wchar_t*, const wchar_t*, int, int,
-                                                const Json::Value&) {}
-void QXTEngineInterface::GetAccountConfigString(const wchar_t*, const wchar_t*, const wchar_t*,
-                                                wchar_t* buffer, int bufferLen, int, const Json::Value&) {
-    // The caller reads the buffer whatever happens, so it gets the empty text rather than what it held.
-    if (buffer != nullptr && bufferLen > 0)
-        Olvex::Utility::CopyWString(buffer, bufferLen, L"");
-}
-void QXTEngineInterface::GetAccountConfigJson(const wchar_t*, const wchar_t*, const Json::Value&,
-                                              Json::Value&, int, const Json::Value&) {}
-void QXTEngineInterface::RemoveAccountConfig(const wchar_t*, const wchar_t*, int, int, const Json::Value&) {}
-Json::Value QXTEngineInterface::GetLoginTypeVAccount(int) {
-    return Json::Value();
-}
-std::wstring QXTEngineInterface::GetAccountKey(const Json::Value&) {
-    return std::wstring();
-}
-bool QXTEngineInterface::ForgetAccount(const Json::Value&) {
-    return false;
-}
-int QXTEngineInterface::BindVirtualAccount(int, const Json::Value&, Json::Value&, std::wstring&) {
-    return 0;
-}
-int QXTEngineInterface::BindVirtualAccountOfType(int, int, const Json::Value&, Json::Value&, std::wstring&) {
-    return 0;
-}
-
-// ---- Suspension texts and the custom block -----------------------------------------------------------
-bool QXTEngineInterface::IsSuspendText(const Json::Value&, const std::wstring&) {
-    return false;
-}
-void QXTEngineInterface::AddToCustomBlockAfterBuy(const Json::Value&, const Json::Value&) {}
-
 // ---- Strategy operations -----------------------------------------------------------------------------
 Json::Value QXTEngineInterface::ExecuteStrategyCommand(const Json::Value&, const Json::Value&,
                                                        const std::wstring&) {
@@ -60,34 +19,10 @@ bool QXTEngineInterface::HandleSuspendTimeReject(const Json::Value&, const Json:
 }
 
 // ---- Cloud condition orders and timed cancel-all -----------------------------------------------------
-bool QXTEngineInterface::IsCloudEnabled() {
-    return false;
-}
-bool QXTEngineInterface::CheckCloudEnabled(HWND) {
-    return false;
-}
-bool QXTEngineInterface::CheckCloudAccount(const Json::Value&, HWND) {
-    return false;
-}
-bool QXTEngineInterface::PopConditionOrderParamPanel(const Json::Value&, const Json::Value&,
-                                                     const Json::Value&) {
-    return false;
-}
-bool QXTEngineInterface::ControlConditionOrder(const Json::Value&, int, int, HWND) {
-    return false;
-}
-bool QXTEngineInterface::CallCloudConditionOrderOp(const Json::Value&, const std::wstring&,
-                                                   const Json::Value&, const std::wstring&,
-                                                   const Json::Value&, HWND, const std::wstring&) {
-    return false;
-}
 Json::Value QXTEngineInterface::ApplyTimedCancelAll(const Json::Value&) {
     return Json::Value();
 }
 void QXTEngineInterface::OnTimedCancelAll() {}
-bool QXTEngineInterface::CanUseCloudConditionOrder(const Json::Value&, HWND) {
-    return false;
-}
 
 // ---- Order flow control ------------------------------------------------------------------------------
 bool QXTEngineInterface::PromptOrderFlowControl(const Json::Value&, HWND) {

@@ -281,6 +281,18 @@ public:
     // The strategy object, made with the engine and deleted with it; never null in between.
     OrderByStrategy* StrategyObject() const { return strategy_.get(); }
 
+    // ---- Account keys, binding, cloud flag ----
+    // The cloud flag from the start-up document (ReadCloudEnabled); a step of the start-up like the
+    // loaders above, for a caller that starts the engine from a document of its own.
+    void LoadCloudFlag(const Json::Value& document) { cloudEnabled_ = ReadCloudEnabled(document); }
+    // Empties the smart-order registry when every account is forgotten. The registry is not part of the
+    // engine yet, so there is nothing to empty.
+    void ClearSmartOrderRegistry() REQUIRES(accountKeyLock_) {}
+    // The shared part of both binding operations: the virtual account of the record, then the binding of
+    // the entity account (not made again when it is bound already). 1, or 0 with the error text.
+    int BindToVirtualAccount(const Json::Value& vAccountRecord, const Json::Value& entityAccount,
+                             bool singleAccountRule, Json::Value& vAccountOut, std::wstring& error);
+
 private:
     // What the login lock decided about a change of the current account.
     struct AccountChange {
@@ -337,6 +349,12 @@ private:
     Olvex::Port::CriticalSection observerLock_;
     std::set<Olvex::Utility::Handle<Olvex::Interface::QuitObserverI>> quitObservers_
         GUARDED_BY(observerLock_);
+
+    // ---- Account keys ----
+    // Account record -> its configuration key (a GUID text made on the first request, for this run only).
+    // The null record is never entered: it is the store's default account, the empty key. Guarded by the
+    // account-key lock, which ForgetAccount holds while it calls the store (the store's lock comes after).
+    std::map<Json::Value, std::wstring> accountKeys_ GUARDED_BY(accountKeyLock_);
 };
 
 // The salt of EncryptString: 16 characters drawn uniformly from the ASCII digits and letters.

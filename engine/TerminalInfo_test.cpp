@@ -17,11 +17,18 @@
 namespace Olvex::Engine::testing {
 namespace {
 
+Handle<Host::CloudService> NewCloud(const std::wstring& deviceId) {
+    Handle<Host::CloudService> cloud(new Host::CloudService());
+    cloud->SetUserUuid(deviceId);
+    return cloud;
+}
+
 class TerminalInfoTest : public ::testing::Test {
 protected:
     TerminalInfoTest() : serverIni(Utility::WideToUtf8(Kernel::GetCfgDir()) + "/Server.ini") {
         std::filesystem::remove(serverIni);
-        cloud->LogIn(L"trader01", L"G42");
+        cloud->SetLoggedInUser(L"trader01");
+        cloud->SetJgid(L"G42");
         engine = Handle<QXTEngineInterface>(new QXTEngineInterface);
     }
     ~TerminalInfoTest() override { std::filesystem::remove(serverIni); }
@@ -45,7 +52,7 @@ protected:
     const std::string serverIni;
     EngineTestPlatform platform;
     Handle<Host::SysMgrService> system{new Host::SysMgrService(L"/data", L"V7.2.1")};
-    Handle<Host::CloudService> cloud{new Host::CloudService(L"device-uuid-1")};
+    Handle<Host::CloudService> cloud{NewCloud(L"device-uuid-1")};
     Handle<QXTEngineInterface> engine;
 };
 
@@ -113,7 +120,7 @@ TEST_F(TerminalInfoTest, RecordWithAndWithoutTheSystemManagerAndTheCloud) {
 
 TEST_F(TerminalInfoTest, CloudFieldsFollowTheCloudLogin) {
     platform.Add(cloud);
-    cloud->LogOut();
+    cloud->SetLoggedInUser(L"");
     Json::Value record;
     ASSERT_TRUE(engine->GetTerminalInfo(record));
     EXPECT_EQ(record[L"281"], Json::Value(L""));

@@ -91,11 +91,12 @@ Platform::Platform(PlatformOptions options)
     users_ = Utility::Handle<UserMgrService>(new UserMgrService(options_.clientFolder, options_.userName));
     system_ = Utility::Handle<SysMgrService>(new SysMgrService(options_.userDataPath, options_.version));
     instructions_ = Utility::Handle<InstructService>(new InstructService());
+    cloud_ = Utility::Handle<CloudService>(new CloudService());
+    cloud_->SetUserUuid(options_.deviceId.empty() ? Utility::NewGuidText() : options_.deviceId);
+    instructions_->RegisterProvider(Utility::Handle<Interface::InstructProviderI>(cloud_.get()), {});
     quotes_ = Utility::Handle<BaseQuoteDataService>(new BaseQuoteDataService());
     optionsData_ = Utility::Handle<OptionsDataService>(new OptionsDataService());
     universal_ = Utility::Handle<UniversalService>(new UniversalService());
-    cloud_ = Utility::Handle<CloudService>(
-        new CloudService(options_.deviceId.empty() ? Utility::NewGuidText() : options_.deviceId));
     frame_ = Utility::Handle<UIFrame>(new UIFrame(host_.Ui()));
     contentWindows_ = Utility::Handle<ContentWindowService>(new ContentWindowService(host_.Ui()));
     theme_ = Utility::Handle<ThemeService>(new ThemeService());
@@ -110,10 +111,10 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, users_);
     RegisterWith(registry, system_);
     RegisterWith(registry, instructions_);
+    RegisterWith(registry, cloud_);
     RegisterWith(registry, quotes_);
     RegisterWith(registry, optionsData_);
     RegisterWith(registry, universal_);
-    RegisterWith(registry, cloud_);
     RegisterWith(registry, frame_);
     RegisterWith(registry, contentWindows_);
     RegisterWith(registry, theme_);

@@ -158,10 +158,10 @@ private:
     Utility::Handle<UserMgrService> users_;
     Utility::Handle<SysMgrService> system_;
     Utility::Handle<InstructService> instructions_;
+    Utility::Handle<CloudService> cloud_;
     Utility::Handle<BaseQuoteDataService> quotes_;
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
-    Utility::Handle<CloudService> cloud_;
     Utility::Handle<UIFrame> frame_;
     Utility::Handle<ContentWindowService> contentWindows_;
     Utility::Handle<ThemeService> theme_;

@@ -320,7 +320,8 @@ TEST(Platform, AccountRecordsAndTheCloudsDeviceId) {
     account->QueryRecords(records, J(LR"({"54": "DCE"})"));
     EXPECT_EQ(records, J(LR"([{"54": "DCE", "52": "D1", "161": "S1"}])"));
 
-    ASSERT_TRUE(platform.Cloud().LogIn(L"u1", L"g1"));
+    platform.Cloud().SetLoggedInUser(L"u1");
+    platform.Cloud().SetJgid(L"g1");
     Json::Value user;
     platform.Cloud().GetCurrentUser(user);
     Json::Value info;
@@ -330,7 +331,8 @@ TEST(Platform, AccountRecordsAndTheCloudsDeviceId) {
     // Without a device id the platform makes one of its own.
     TempFolder other;
     Platform second(Bare(other));
-    ASSERT_TRUE(second.Cloud().LogIn(L"u1", L"g1"));
+    second.Cloud().SetLoggedInUser(L"u1");
+    second.Cloud().SetJgid(L"g1");
     second.Cloud().GetCurrentUser(user);
     second.Cloud().GetUserInfo(info, user);
     EXPECT_EQ(info[L"UUID"].asString().size(), 36u);

@@ -46,6 +46,7 @@ const Action kActions[] = {
     {L"pressButton", ScenarioStep::Kind::kPressButton, nullptr},
     {L"windowTree", ScenarioStep::Kind::kWindowTree, nullptr},
     {L"answerBox", ScenarioStep::Kind::kAnswerBox, nullptr},
+    {L"cloud", ScenarioStep::Kind::kCloud, nullptr},
 };
 
 // The names of windows that need no step to make them.
@@ -287,6 +288,30 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             step.name = L"answerBox";
             return std::wstring();
         }
+        case ScenarioStep::Kind::kCloud: {
+            const std::wstring unknown = value.isObject()
+                                             ? UnknownMember(value, {L"supported", L"user", L"bind",
+                                                                     L"loginDialog", L"accountMgrDialog"})
+                                             : L"";
+            auto isBinding = [](const Json::Value& binding) {
+                return binding.isNull() ||
+                       (binding.isObject() && UnknownMember(binding, {L"account", L"cloudAccount"}).empty() &&
+                        !binding[L"account"].isNull() && binding[L"cloudAccount"].isString());
+            };
+            auto isTextOrAbsent = [](const Json::Value& text) { return text.isNull() || text.isString(); };
+            if (!value.isObject() || !unknown.empty() ||
+                !(value[L"supported"].isNull() || value[L"supported"].isBool()) ||
+                !isTextOrAbsent(value[L"user"]) || !isTextOrAbsent(value[L"loginDialog"]) ||
+                !isBinding(value[L"bind"]) || !isBinding(value[L"accountMgrDialog"]))
+                return L"\"cloud\" may have \"supported\" (a boolean), \"user\" and \"loginDialog\" "
+                       L"(strings), "
+                       L"\"bind\" and \"accountMgrDialog\" ({\"account\": id, \"cloudAccount\": string}) "
+                       L"and "
+                       L"nothing else";
+            step.value = value;
+            step.name = L"cloud";
+            return std::wstring();
+        }
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -431,7 +456,7 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
                     L"virtualAccount, logLines, createWindow, comboTradePanel, createContentWindow, do, "
-                    L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox)";
+                    L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox, cloud)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);

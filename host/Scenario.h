@@ -55,6 +55,11 @@ namespace Olvex::Host {
 //        of the control of that id in it
 //   {"answerBox": ["IDOK" | "IDCANCEL" | "IDYES" | "IDNO", ...]}   queues the answers of the next message
 //        boxes, oldest first; result: how many are queued now
+//   {"cloud": {"supported": bool, "user": text, "bind": {"account": id, "cloudAccount": text},
+//              "loginDialog": text, "accountMgrDialog": {"account": id, "cloudAccount": text}}}
+//        the cloud service's state, each member optional (see CloudService): whether the cloud is
+//        offered, who is logged in ("" logs out), a binding ("" unbinds), whom the login dialog logs
+//        in ("" cancels) and what the account manager binds; result: CloudService::State
 // Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
 // window handles as 0 (or null) or "$win:NAME" (a window named as above; a call given one runs on the UI
 // thread, as a window's caller does); trailing optional arguments may be left out. An operation's result
@@ -83,7 +88,8 @@ struct ScenarioStep {
         kCloseContentWindow,
         kPressButton,
         kWindowTree,
-        kAnswerBox
+        kAnswerBox,
+        kCloud
     };
 
     Kind kind = Kind::kCall;

@@ -275,6 +275,23 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.value = account->State();
             break;
         }
+        case ScenarioStep::Kind::kCloud: {
+            CloudService& cloud = platform.Cloud();
+            const Json::Value& value = step.value;
+            if (value[L"supported"].isBool())
+                cloud.SetSupported(value[L"supported"].asBool());
+            if (value[L"user"].isString())
+                cloud.SetLoggedInUser(value[L"user"].asString());
+            if (value[L"bind"].isObject())
+                cloud.SetBinding(value[L"bind"][L"account"], value[L"bind"][L"cloudAccount"].asString());
+            if (value[L"loginDialog"].isString())
+                cloud.SetLoginDialogUser(value[L"loginDialog"].asString());
+            if (value[L"accountMgrDialog"].isObject())
+                cloud.SetAccountMgrDialogBinding(value[L"accountMgrDialog"][L"account"],
+                                                 value[L"accountMgrDialog"][L"cloudAccount"].asString());
+            result.value = cloud.State();
+            break;
+        }
         case ScenarioStep::Kind::kLogLines: {
             const std::wstring contains = GetJsonString(step.value, L"contains", L"");
             auto holds = [&contains](const std::wstring& text) {

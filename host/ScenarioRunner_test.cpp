@@ -365,6 +365,28 @@ TEST_F(ScenarioRunnerTest, ScenariosSetUpAccountsAndReadWhatVirtualAccountsAndLo
     EXPECT_NE(errors.find("no virtual account nobody"), std::string::npos) << errors;
 }
 
+TEST_F(ScenarioRunnerTest, ScenariosSetTheCloudAndItsDialogsActAsSet) {
+    EXPECT_EQ(Run(LR"([{"cloud": {"supported": false}},
+                       {"cloud": {"supported": true, "user": "", "loginDialog": "u1",
+                                  "accountMgrDialog": {"account": "A1", "cloudAccount": "c1"}},
+                        "expect": {"Supported": true, "User": "", "Bindings": {}, "Dialogs": []}}])"),
+              ScenarioRunner::kPassed)
+        << errors;
+    EXPECT_FALSE(platform->Cloud().IsLoggedIn());
+    // The platform's instruction service runs the cloud's dialogs.
+    Json::Value result;
+    platform->Instructions().ExecuteInstruct(result, L"PopCloudLoginDlg", Json::Value(), Json::Value());
+    platform->Instructions().ExecuteInstruct(result, L"PopCloudAccountMgrDlg", Json::Value(), Json::Value());
+    std::wstring bound;
+    platform->Cloud().GetBoundAccount(bound, Json::Value(L"A1"));
+    EXPECT_EQ(bound, L"c1");
+    Scenario refused;
+    std::wstring error;
+    EXPECT_FALSE(Scenario::FromJson(J(LR"([{"cloud": {"bind": {"account": "A1", "cloudAccount": 3}}}])"),
+                                    refused, error));
+    EXPECT_FALSE(Scenario::FromJson(J(LR"([{"cloud": {"password": "x"}}])"), refused, error));
+}
+
 TEST_F(ScenarioRunnerTest, AdvanceMovesTheClockAndFiresTheTimersThatCameDue) {
     platform->GetManualClock()->SetDateTime(2024, 6, 3, 14, 59, 0);
     Json::Value id;

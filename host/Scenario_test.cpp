@@ -69,6 +69,9 @@ TEST(Scenario, ReadsEachKindOfStep) {
          LR"({"logger": 7, "contains": "x"})", 0, 2000, 0},
         {LR"({"logLines": {"logger": "engine"}})", Kind::kLogLines, L"logLines", L"", L"null",
          LR"({"logger": "engine"})", 0, 2000, 0},
+        {LR"({"cloud": {"user": "u1", "bind": {"account": "A1", "cloudAccount": "c1"}}})", Kind::kCloud,
+         L"cloud", L"", L"null", LR"({"user": "u1", "bind": {"account": "A1", "cloudAccount": "c1"}})", 0,
+         2000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
@@ -118,7 +121,7 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
          L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
          L"logLines, createWindow, comboTradePanel, createContentWindow, do, executeCommand, "
-         L"closeContentWindow, pressButton, windowTree, answerBox)"},
+         L"closeContentWindow, pressButton, windowTree, answerBox, cloud)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",

@@ -1,98 +1,154 @@
-// The simulated cloud service.
+// The simulated cloud service and its login and account-manager dialogs.
 #include "host/services/CloudService.h"
-
-#include <utility>
 
 #include "Olvex/Interface/ServiceIds.h"
 #include "framework/json/Json.h"
 
 namespace Olvex::Host {
 
-CloudService::CloudService(std::wstring deviceId)
-    : HostService(Interface::kCloudServiceId), deviceId_(std::move(deviceId)) {}
+namespace {
 
-bool CloudService::LogIn(const std::wstring& loginName, const std::wstring& jgid) {
-    if (loginName.empty())
-        return false;
-    std::lock_guard<std::mutex> lock(mutex_);
-    loggedIn_ = true;
-    loginName_ = loginName;
-    jgid_ = jgid;
-    return true;
+constexpr wchar_t kLoginDialog[] = L"PopCloudLoginDlg";
+constexpr wchar_t kAccountMgrDialog[] = L"PopCloudAccountMgrDlg";
+
+}  // namespace
+
+CloudService::CloudService() : HostService(Interface::kCloudServiceId) {}
+
+CloudService::~CloudService() = default;
+
+void CloudService::SetSupported(bool supported) {
+    Port::MutexLock lock(mutex_);
+    supported_ = supported;
 }
 
-void CloudService::LogOut() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    loggedIn_ = false;
-    loginName_.clear();
-    jgid_.clear();
+void CloudService::SetLoggedInUser(const std::wstring& user) {
+    Port::MutexLock lock(mutex_);
+    user_ = user;
 }
 
-void CloudService::SetCloudSupported(const Json::Value& accountId, bool supported) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (supported)
-        supported_.insert(accountId);
-    else
-        supported_.erase(accountId);
-}
-
-void CloudService::BindAccount(const Json::Value& accountId, const std::wstring& cloudAccount) {
-    std::lock_guard<std::mutex> lock(mutex_);
+void CloudService::SetBinding(const Json::Value& accountId, const std::wstring& cloudAccount) {
+    Port::MutexLock lock(mutex_);
+    if (accountId.isNull())
+        return;
     if (cloudAccount.empty())
-        bound_.erase(accountId);
+        bindings_.erase(accountId);
     else
-        bound_[accountId] = cloudAccount;
+        bindings_[accountId] = cloudAccount;
+}
+
+void CloudService::SetLoginDialogUser(const std::wstring& user) {
+    Port::MutexLock lock(mutex_);
+    loginDialogUser_ = user;
+}
+
+void CloudService::SetAccountMgrDialogBinding(const Json::Value& accountId,
+                                              const std::wstring& cloudAccount) {
+    Port::MutexLock lock(mutex_);
+    dialogAccount_ = accountId;
+    dialogCloudAccount_ = cloudAccount;
+}
+
+void CloudService::SetJgid(const std::wstring& jgid) {
+    Port::MutexLock lock(mutex_);
+    jgid_ = jgid;
+}
+
+void CloudService::SetUserUuid(const std::wstring& uuid) {
+    Port::MutexLock lock(mutex_);
+    uuid_ = uuid;
+}
+
+std::vector<std::wstring> CloudService::Dialogs() const {
+    Port::MutexLock lock(mutex_);
+    return dialogs_;
+}
+
+Json::Value CloudService::State() const {
+    Port::MutexLock lock(mutex_);
+    Json::Value state(Json::objectValue);
+    state[L"Supported"] = supported_;
+    state[L"User"] = user_;
+    Json::Value bindings(Json::objectValue);
+    for (const auto& [id, cloudAccount] : bindings_)
+        bindings[JsonToString(id)] = cloudAccount;
+    state[L"Bindings"] = bindings;
+    Json::Value dialogs(Json::arrayValue);
+    for (const std::wstring& name : dialogs_)
+        dialogs.append(Json::Value(name));
+    state[L"Dialogs"] = dialogs;
+    return state;
 }
 
 bool CloudService::IsCloudSupported(const Json::Value& account) {
-    const Json::Value id = GetJsonMember(account, L"EAccountID", Json::Value());
-    std::lock_guard<std::mutex> lock(mutex_);
-    return !id.isNull() && supported_.count(id) != 0;
+    Port::MutexLock lock(mutex_);
+    return supported_ && !GetJsonMember(account, L"EAccountID", Json::Value()).isNull();
 }
 
 bool CloudService::IsLoggedIn() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return loggedIn_;
+    Port::MutexLock lock(mutex_);
+    return !user_.empty();
 }
 
 void CloudService::GetBoundAccount(std::wstring& cloudAccount, const Json::Value& accountId) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = bound_.find(accountId);
-    cloudAccount = loggedIn_ && !accountId.isNull() && found != bound_.end() ? found->second : std::wstring();
+    Port::MutexLock lock(mutex_);
+    cloudAccount.clear();
+    if (user_.empty())
+        return;
+    auto found = bindings_.find(accountId);
+    if (found != bindings_.end())
+        cloudAccount = found->second;
 }
 
 void CloudService::GetLoginInfo(Json::Value& info) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Port::MutexLock lock(mutex_);
     info = Json::Value(Json::objectValue);
-    if (loggedIn_)
-        info[L"loginName"] = loginName_;
+    info[L"loginName"] = user_;
 }
 
 void CloudService::GetJgid(std::wstring& jgid) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jgid = loggedIn_ ? jgid_ : std::wstring();
-}
-
-Json::Value CloudService::CurrentUserLocked() const {
-    if (!loggedIn_)
-        return Json::Value();
-    Json::Value user(Json::objectValue);
-    user[L"loginName"] = loginName_;
-    return user;
+    Port::MutexLock lock(mutex_);
+    // The group id is the login's: none while logged out.
+    jgid = user_.empty() ? std::wstring() : jgid_;
 }
 
 void CloudService::GetCurrentUser(Json::Value& user) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    user = CurrentUserLocked();
+    Port::MutexLock lock(mutex_);
+    user = Json::Value();
+    if (!user_.empty())
+        user[L"UserName"] = user_;
 }
 
 void CloudService::GetUserInfo(Json::Value& info, const Json::Value& user) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    info = Json::Value(Json::objectValue);
-    if (!loggedIn_ || user != CurrentUserLocked())
+    Port::MutexLock lock(mutex_);
+    info = Json::Value();
+    if (!user_.empty() && GetJsonString(user, L"UserName", L"") == user_)
+        info[L"UUID"] = uuid_;
+}
+
+std::shared_ptr<std::vector<Utility::OptionMap>> CloudService::GetInstructList() {
+    auto list = std::make_shared<std::vector<Utility::OptionMap>>();
+    list->push_back({{L"Instruct", kLoginDialog}, {L"Name", L"云账号登录"}, {L"Description", L""}});
+    list->push_back({{L"Instruct", kAccountMgrDialog}, {L"Name", L"云账号管理"}, {L"Description", L""}});
+    return list;
+}
+
+void CloudService::ExecuteInstruct(Json::Value& result, const std::wstring& instruct, const Json::Value&,
+                                   const Json::Value&) {
+    result = Json::Value();
+    Port::MutexLock lock(mutex_);
+    if (instruct == kLoginDialog) {
+        dialogs_.push_back(instruct);
+        if (!loginDialogUser_.empty())
+            user_ = loginDialogUser_;
+    } else if (instruct == kAccountMgrDialog) {
+        dialogs_.push_back(instruct);
+        if (!user_.empty() && !dialogAccount_.isNull() && !dialogCloudAccount_.empty())
+            bindings_[dialogAccount_] = dialogCloudAccount_;
+    } else {
         return;
-    info[L"loginName"] = loginName_;
-    info[L"UUID"] = deviceId_;
+    }
+    result[L"Done"] = true;
 }
 
 }  // namespace Olvex::Host

@@ -1,83 +1,79 @@
-// The simulated cloud service: what each operation answers logged out and logged in, supported
-// accounts and bindings.
+// The simulated cloud service: support, login and bindings, and the two dialogs acting as the user.
+#include "host/services/CloudService.h"
+
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "OlvexUtility/Handle"
 #include "framework/json/Json.h"
-#include "host/services/CloudService.h"
+#include "framework/json/testing/JsonText.h"
+#include "host/services/InstructService.h"
 
 namespace Olvex::Host {
 namespace {
 
-Json::Value J(const std::wstring& text) {
-    return ParseJsonText(text);
+using Json::testing::J;
+using Utility::Handle;
+
+std::wstring Bound(CloudService& cloud, const Json::Value& id) {
+    std::wstring text = L"old";
+    cloud.GetBoundAccount(text, id);
+    return text;
 }
 
-struct Answers {
-    Json::Value loginInfo;
-    std::wstring jgid;
+TEST(CloudServiceTest, BindingsBelongToTheLoggedInSession) {
+    Handle<CloudService> cloud(new CloudService);
+    EXPECT_FALSE(cloud->IsLoggedIn());
+    EXPECT_TRUE(cloud->IsCloudSupported(J(LR"({"EAccountID":"A"})")));
+    EXPECT_FALSE(cloud->IsCloudSupported(J(L"{}")));
+    cloud->SetBinding(J(L"\"A\""), L"cloud-a");
+    EXPECT_EQ(Bound(*cloud, J(L"\"A\"")), L"");
+    cloud->SetLoggedInUser(L"u1");
+    EXPECT_EQ(Bound(*cloud, J(L"\"A\"")), L"cloud-a");
+    EXPECT_EQ(Bound(*cloud, J(L"\"B\"")), L"");
+    EXPECT_EQ(Bound(*cloud, Json::Value()), L"");
+    Json::Value info;
+    cloud->GetLoginInfo(info);
+    EXPECT_EQ(JsonToFastString(info), LR"({"loginName":"u1"})");
+    cloud->SetUserUuid(L"uuid-1");
     Json::Value user;
-    Json::Value userInfo;
-};
-
-Answers Ask(CloudService& cloud) {
-    Answers answers;
-    cloud.GetLoginInfo(answers.loginInfo);
-    cloud.GetJgid(answers.jgid);
-    cloud.GetCurrentUser(answers.user);
-    cloud.GetUserInfo(answers.userInfo, answers.user);
-    return answers;
+    cloud->GetCurrentUser(user);
+    cloud->GetUserInfo(info, user);
+    EXPECT_EQ(JsonToFastString(info), LR"({"UUID":"uuid-1"})");
+    cloud->SetSupported(false);
+    EXPECT_FALSE(cloud->IsCloudSupported(J(LR"({"EAccountID":"A"})")));
 }
 
-TEST(CloudService, AnswersFollowTheLogin) {
-    CloudService cloud(L"device-1");
-    EXPECT_FALSE(cloud.IsLoggedIn());
-    Answers out = Ask(cloud);
-    EXPECT_EQ(out.loginInfo, J(L"{}"));
-    EXPECT_EQ(out.jgid, L"");
-    EXPECT_TRUE(out.user.isNull());
-    EXPECT_EQ(out.userInfo, J(L"{}"));
+// The dialogs run through the instruction service as the user was set to act in them.
+TEST(CloudServiceTest, DialogsChangeTheStateAsTheUserDid) {
+    Handle<CloudService> cloud(new CloudService);
+    Handle<InstructService> instructs(new InstructService);
+    instructs->RegisterProvider(Handle<Interface::InstructProviderI>(cloud), {});
+    auto run = [&](const wchar_t* name) {
+        Json::Value result;
+        instructs->ExecuteInstruct(result, name, Json::Value(), Json::Value());
+        return result;
+    };
 
-    EXPECT_FALSE(cloud.LogIn(L"", L"g"));
-    EXPECT_FALSE(cloud.IsLoggedIn());
-    ASSERT_TRUE(cloud.LogIn(L"trader01", L"G42"));
-    EXPECT_TRUE(cloud.IsLoggedIn());
-    Answers in = Ask(cloud);
-    EXPECT_EQ(in.loginInfo, J(L"{\"loginName\": \"trader01\"}"));
-    EXPECT_EQ(in.jgid, L"G42");
-    EXPECT_EQ(in.user, J(L"{\"loginName\": \"trader01\"}"));
-    EXPECT_EQ(in.userInfo, J(L"{\"loginName\": \"trader01\", \"UUID\": \"device-1\"}"));
-    Json::Value stranger;
-    cloud.GetUserInfo(stranger, J(L"{\"loginName\": \"someone else\"}"));
-    EXPECT_EQ(stranger, J(L"{}"));
+    // Cancelled login, then a bind attempt while logged out: nothing changes.
+    cloud->SetAccountMgrDialogBinding(J(L"\"A\""), L"cloud-a");
+    EXPECT_EQ(JsonToFastString(run(L"PopCloudLoginDlg")), LR"({"Done":true})");
+    EXPECT_FALSE(cloud->IsLoggedIn());
+    run(L"PopCloudAccountMgrDlg");
+    cloud->SetLoggedInUser(L"probe");
+    EXPECT_EQ(Bound(*cloud, J(L"\"A\"")), L"");
+    cloud->SetLoggedInUser(L"");
 
-    cloud.LogOut();
-    EXPECT_FALSE(cloud.IsLoggedIn());
-    EXPECT_EQ(Ask(cloud).jgid, L"");
-}
-
-TEST(CloudService, SupportAndBindingsByAccountId) {
-    CloudService cloud(L"d");
-    cloud.SetCloudSupported(J(L"\"A1\""), true);
-    EXPECT_TRUE(cloud.IsCloudSupported(J(L"{\"EAccountID\": \"A1\"}")));
-    EXPECT_FALSE(cloud.IsCloudSupported(J(L"{\"EAccountID\": \"A2\"}")));
-    EXPECT_FALSE(cloud.IsCloudSupported(J(L"\"A1\"")));
-    cloud.SetCloudSupported(J(L"\"A1\""), false);
-    EXPECT_FALSE(cloud.IsCloudSupported(J(L"{\"EAccountID\": \"A1\"}")));
-
-    cloud.BindAccount(J(L"\"A1\""), L"cloud-7");
-    std::wstring bound = L"stale";
-    cloud.GetBoundAccount(bound, J(L"\"A1\""));
-    EXPECT_EQ(bound, L"");  // logged out: the binding is not known
-    cloud.LogIn(L"u", L"");
-    cloud.GetBoundAccount(bound, J(L"\"A1\""));
-    EXPECT_EQ(bound, L"cloud-7");
-    cloud.GetBoundAccount(bound, Json::Value());
-    EXPECT_EQ(bound, L"");
-    cloud.BindAccount(J(L"\"A1\""), L"");
-    cloud.GetBoundAccount(bound, J(L"\"A1\""));
-    EXPECT_EQ(bound, L"");
+    cloud->SetLoginDialogUser(L"u1");
+    run(L"PopCloudLoginDlg");
+    EXPECT_TRUE(cloud->IsLoggedIn());
+    run(L"PopCloudAccountMgrDlg");
+    EXPECT_EQ(Bound(*cloud, J(L"\"A\"")), L"cloud-a");
+    EXPECT_EQ(JsonToFastString(cloud->State()),
+              LR"({"Bindings":{"A":"cloud-a"},"Dialogs":["PopCloudLoginDlg","PopCloudAccountMgrDlg",)"
+              LR"("PopCloudLoginDlg","PopCloudAccountMgrDlg"],"Supported":true,"User":"u1"})");
+    // Instructions that are not the cloud's still go unrouted.
+    EXPECT_TRUE(run(L"PopConditionOrderParamPanel").isNull());
+    EXPECT_EQ(instructs->Unrouted().size(), 1u);
 }
 
 }  // namespace

@@ -760,7 +760,38 @@ void EntityAccount::ConditionOrderOp(std::wstring& answer, const std::wstring& l
                                      const Json::Value& extra, HWND, const std::wstring& operation) {
     Port::MutexLock lock(mutex_);
     conditionOrderCalls_.push_back({label, request, idText, extra, operation});
-    answer.clear();
+    Json::Value reply(Json::objectValue);
+    auto found = conditionOrders_.find(idText);
+    const bool known = operation == L"StartConditionOrder" || operation == L"StopConditionOrder" ||
+                       operation == L"DeleteConditionOrder";
+    if (!known) {
+        reply[L"ErrorCode"] = L"unknown condition-order operation";
+    } else if (found == conditionOrders_.end()) {
+        reply[L"ErrorCode"] = L"no such condition order";
+    } else {
+        reply[L"ConditionOrderID"] = idText;
+        if (operation == L"DeleteConditionOrder") {
+            conditionOrders_.erase(found);
+            reply[L"State"] = L"deleted";
+        } else {
+            found->second = operation == L"StartConditionOrder";
+            reply[L"State"] = found->second ? L"running" : L"paused";
+        }
+    }
+    answer = JsonToFastString(reply);
+}
+
+void EntityAccount::AddConditionOrder(const std::wstring& idText, bool running) {
+    Port::MutexLock lock(mutex_);
+    conditionOrders_[idText] = running;
+}
+
+Json::Value EntityAccount::ConditionOrders() const {
+    Port::MutexLock lock(mutex_);
+    Json::Value orders(Json::objectValue);
+    for (const auto& [id, running] : conditionOrders_)
+        orders[id] = running ? L"running" : L"paused";
+    return orders;
 }
 
 void EntityAccount::Operation40() {

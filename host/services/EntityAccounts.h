@@ -109,6 +109,10 @@ public:
     void SetData(const std::wstring& name, const Json::Value& value);
     // The record of GetLookThroughInfo; null (the start) makes it answer false.
     void SetLookThroughInfo(const Json::Value& record);
+    // A condition order that the cloud keeps for the account, by its id text, running or paused.
+    void AddConditionOrder(const std::wstring& idText, bool running);
+    // {id text: "running" | "paused"} of the account's condition orders.
+    Json::Value ConditionOrders() const;
 
     // ---- What tests read back ----
     Json::Value Orders() const;  // every order in insert order
@@ -153,7 +157,9 @@ public:
     void QueryData(Json::Value& answer, const Json::Value& first, const Json::Value& second,
                    const Json::Value& option) override;
     void Operation32(const Json::Value& value) override;
-    // Recorded; the answer is the empty text.
+    // Recorded. "StartConditionOrder", "StopConditionOrder" and "DeleteConditionOrder" start, pause or
+    // delete the condition order of `idText` and answer {"ConditionOrderID": id text, "State": "running",
+    // "paused" or "deleted"}; an unknown id or operation answers {"ErrorCode": why} and changes nothing.
     void ConditionOrderOp(std::wstring& answer, const std::wstring& label, const Json::Value& request,
                           const std::wstring& idText, const Json::Value& extra, HWND parent,
                           const std::wstring& operation) override;
@@ -204,6 +210,7 @@ private:
     std::vector<Json::Value> operation32_ GUARDED_BY(mutex_);
     int operation40_ GUARDED_BY(mutex_) = 0;
     std::vector<ConditionOrderCall> conditionOrderCalls_ GUARDED_BY(mutex_);
+    std::map<std::wstring, bool> conditionOrders_ GUARDED_BY(mutex_);  // id text -> running
 };
 
 // The manager. Accounts are made by the host with CreateAccount; every operation may run on any thread.

@@ -708,7 +708,7 @@ TEST_F(EntityAccountsTest, LookThroughFlowControlAndRecordedCalls) {
 
     std::wstring answer = L"old";
     account->ConditionOrderOp(answer, L"label", Json::Value(3), L"12", Json::Value(L"e"), nullptr, L"Pause");
-    EXPECT_TRUE(answer.empty());
+    EXPECT_EQ(answer, LR"({"ErrorCode":"unknown condition-order operation"})");
     const auto calls = account->ConditionOrderCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].label, L"label");
@@ -716,6 +716,46 @@ TEST_F(EntityAccountsTest, LookThroughFlowControlAndRecordedCalls) {
     EXPECT_EQ(calls[0].idText, L"12");
     EXPECT_EQ(calls[0].extra, Json::Value(L"e"));
     EXPECT_EQ(calls[0].operation, L"Pause");
+}
+
+TEST_F(EntityAccountsTest, ConditionOrdersAreStartedPausedAndDeleted) {
+    account->AddConditionOrder(L"7", false);
+    struct Step {
+        std::wstring id;
+        std::wstring operation;
+        std::wstring answer;
+        std::wstring held;  // ConditionOrders() afterwards, compact
+    };
+    const std::vector<Step> steps = {
+        {.id = L"7",
+         .operation = L"StartConditionOrder",
+         .answer = LR"({"ConditionOrderID":"7","State":"running"})",
+         .held = LR"({"7":"running"})"},
+        {.id = L"7",
+         .operation = L"StopConditionOrder",
+         .answer = LR"({"ConditionOrderID":"7","State":"paused"})",
+         .held = LR"({"7":"paused"})"},
+        {.id = L"8",
+         .operation = L"StartConditionOrder",
+         .answer = LR"({"ErrorCode":"no such condition order"})",
+         .held = LR"({"7":"paused"})"},
+        {.id = L"7",
+         .operation = L"DeleteConditionOrder",
+         .answer = LR"({"ConditionOrderID":"7","State":"deleted"})",
+         .held = L"{}"},
+        {.id = L"7",
+         .operation = L"StopConditionOrder",
+         .answer = LR"({"ErrorCode":"no such condition order"})",
+         .held = L"{}"},
+    };
+    for (const Step& step : steps) {
+        std::wstring answer;
+        account->ConditionOrderOp(answer, L"", Json::Value(), step.id, Json::Value(), nullptr,
+                                  step.operation);
+        EXPECT_EQ(answer, step.answer) << step.operation << " " << step.id;
+        EXPECT_EQ(JsonToFastString(account->ConditionOrders()), step.held)
+            << step.operation << " " << step.id;
+    }
 }
 
 TEST_F(EntityAccountsTest, MessagesOfAllAccountsKeepTheOrderTheyAroseIn) {
