@@ -2,7 +2,11 @@
 // business event it logs, and the cases in which nothing is looked at.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+
+#include "orders/OrderPrice.h"
 
 #include "host/services/LogService.h"
 #include "orders/OrderByStrategy.h"
@@ -14,6 +18,138 @@ namespace {
 using testing::CallsOf;
 using testing::J;
 using testing::OrdersTestPlatform;
+
+// The contract service with the quote of one contract: every other operation goes to the recording one.
+class QuotedContracts final : public Host::HostService, public Interface::QXTContractI {
+public:
+    QuotedContracts(Utility::Handle<Host::testing::FakeContracts> inner, ContractKey key, int askPrice)
+        : HostService(Interface::kQXTContractServiceId), inner_(std::move(inner)), key_(std::move(key)) {
+        std::memset(&snapshot_, 0, sizeof snapshot_);
+        for (QuoteLevel& level : snapshot_.Levels)
+            level.BidPrice = level.AskPrice = kEmptyPrice;
+        snapshot_.Levels[0].AskPrice = askPrice;
+    }
+    int snapshots = 0;
+
+    std::shared_ptr<StockInfo> GetQuoteInfo(const ContractKey& key) override {
+        if (!Known(key))
+            return {};
+        auto info = std::make_shared<StockInfo>();
+        info->PriceScale = 1;
+        return info;
+    }
+    bool GetQuoteSnapshot(const ContractKey& key, QuoteSnapshot* snapshot) override {
+        ++snapshots;
+        if (!Known(key) || snapshot == nullptr)
+            return false;
+        *snapshot = snapshot_;
+        return true;
+    }
+    CodeTable GetOptionSeriesTable(const Json::Value& accountRecord) override {
+        return inner_->GetOptionSeriesTable(accountRecord);
+    }
+    CodeTable GetProductTable(const Json::Value& accountRecord) override {
+        return inner_->GetProductTable(accountRecord);
+    }
+    Json::Value GetContracts(const Json::Value& accountId, const Json::Value& filter) override {
+        return inner_->GetContracts(accountId, filter);
+    }
+    void LoadAccountContracts(const Json::Value& accountId) override {
+        inner_->LoadAccountContracts(accountId);
+    }
+    TextTable GetProductTypeTable(const Json::Value& accountRecord) override {
+        return inner_->GetProductTypeTable(accountRecord);
+    }
+    Json::Value GetCachedContract(const Json::Value& accountRecord, const std::wstring& code) override {
+        return inner_->GetCachedContract(accountRecord, code);
+    }
+    Json::Value QueryContractInfo(const Json::Value& accountRecord, const Json::Value& contract,
+                                  const Json::Value& unused) override {
+        return inner_->QueryContractInfo(accountRecord, contract, unused);
+    }
+    Json::Value NumericToNamedContract(const Json::Value& contract) override {
+        return inner_->NumericToNamedContract(contract);
+    }
+    Json::Value ExtractNumericContract(Json::Value contract) override {
+        return inner_->ExtractNumericContract(std::move(contract));
+    }
+    Json::Value KeyToContract(const Json::Value& accountRecord, const ContractKey& key) override {
+        return inner_->KeyToContract(accountRecord, key);
+    }
+    ContractKey ResolveMainContract(const ContractKey& key) override {
+        return inner_->ResolveMainContract(key);
+    }
+    ContractKey ContractToKey(const Json::Value& accountRecordOrId, const Json::Value& contract) override {
+        return inner_->ContractToKey(accountRecordOrId, contract);
+    }
+    ContractKey ParseContractKey(std::wstring text) override {
+        return inner_->ParseContractKey(std::move(text));
+    }
+    bool IsSHFEOrINEContract(const Json::Value& contract) override {
+        return inner_->IsSHFEOrINEContract(contract);
+    }
+    bool IsDCEContract(const Json::Value& contract) override { return inner_->IsDCEContract(contract); }
+    bool IsCFFEXContract(const Json::Value& contract) override { return inner_->IsCFFEXContract(contract); }
+    bool IsCZCEContract(const Json::Value& contract) override { return inner_->IsCZCEContract(contract); }
+    bool IsGFEXContract(const Json::Value& contract) override { return inner_->IsGFEXContract(contract); }
+    bool IsINEContract(const Json::Value& contract) override { return inner_->IsINEContract(contract); }
+    bool IsSameContract(const Json::Value& a, const Json::Value& b) override {
+        return inner_->IsSameContract(a, b);
+    }
+    std::vector<std::wstring> FindFuturesCodes(const std::wstring& text) override {
+        return inner_->FindFuturesCodes(text);
+    }
+    bool IsComboCode(const std::wstring& code) override { return inner_->IsComboCode(code); }
+    bool IsComboContract(const Json::Value& contract) override { return inner_->IsComboContract(contract); }
+    bool IsFuturesContract(const Json::Value& contract) override {
+        return inner_->IsFuturesContract(contract);
+    }
+    bool IsOptionContract(const Json::Value& contract) override { return inner_->IsOptionContract(contract); }
+    bool IsFourExchangeFuturesContract(const Json::Value& contract) override {
+        return inner_->IsFourExchangeFuturesContract(contract);
+    }
+    wchar_t GetContractCategory(const Json::Value& contract, const Json::Value& unused) override {
+        return inner_->GetContractCategory(contract, unused);
+    }
+    std::wstring BuildProductKey(const std::wstring& code, std::wstring name, int width) override {
+        return inner_->BuildProductKey(code, std::move(name), width);
+    }
+    std::wstring GetProductCode(const std::wstring& code) override { return inner_->GetProductCode(code); }
+    std::wstring GetOptionSeries(const std::wstring& code) override { return inner_->GetOptionSeries(code); }
+    std::wstring GetProductIdentifier(const std::wstring& code) override {
+        return inner_->GetProductIdentifier(code);
+    }
+    bool GetProductName(const Json::Value& accountRecordOrId, const Json::Value& contract,
+                        std::wstring& name) override {
+        return inner_->GetProductName(accountRecordOrId, contract, name);
+    }
+    bool SplitPriceTypeCode(const wchar_t& code, wchar_t& first, wchar_t& second, wchar_t& third,
+                            const Json::Value& unused1, const Json::Value& unused2) override {
+        return inner_->SplitPriceTypeCode(code, first, second, third, unused1, unused2);
+    }
+    bool IsExchangeMapOptionMarket(int marketId) override {
+        return inner_->IsExchangeMapOptionMarket(marketId);
+    }
+    bool IsOptionCode(const std::wstring& code) override { return inner_->IsOptionCode(code); }
+    bool IsCallOptionCode(const std::wstring& code) override { return inner_->IsCallOptionCode(code); }
+    bool IsPutOptionCode(const std::wstring& code) override { return inner_->IsPutOptionCode(code); }
+    std::wstring LookupAccountText(const Json::Value& accountId, int kind, const std::wstring& key) override {
+        return inner_->LookupAccountText(accountId, kind, key);
+    }
+    std::wstring GetFirstContractOfProduct(const Json::Value& accountRecord,
+                                           const std::wstring& code) override {
+        return inner_->GetFirstContractOfProduct(accountRecord, code);
+    }
+
+private:
+    bool Known(const ContractKey& key) const {
+        return key.MarketID == key_.MarketID && key.QXCode == key_.QXCode;
+    }
+
+    const Utility::Handle<Host::testing::FakeContracts> inner_;
+    const ContractKey key_;
+    QuoteSnapshot snapshot_;
+};
 
 class SelfTradeTest : public ::testing::Test {
 protected:
@@ -282,6 +418,56 @@ TEST_F(SelfTradeTest, PriceByNameWithoutQuoteCancelsOnlyNoLimitKinds) {
     // One contract query and one quote for the smart order, however many working orders it meets.
     EXPECT_EQ(CallsOf(*platform.contracts, L"GetQuoteSnapshot").size(), 1u);
     EXPECT_EQ(CallsOf(*platform.contracts, L"GetQuoteInfo").size(), 1u);
+}
+
+TEST_F(SelfTradeTest, PriceByNameFromTheQuote) {
+    account->AddContract(J(LR"({"54":"SHFE","63":"rb2405"})"), J(LR"({"MarketID":2,"QXCode":"rb2405"})"));
+    ContractKey key;
+    key.FromJson(J(LR"({"MarketID":2,"QXCode":"rb2405"})"));
+    struct Row {
+        const char* name;
+        int ask;  // ask 1 of the book
+        int offset;
+        bool tick;  // the smart order names its tick
+        bool limitCancelled;
+    };
+    const Row rows[] = {
+        {.name = "at the ask", .ask = 3500, .offset = 0, .tick = false, .limitCancelled = true},
+        {.name = "below the ask", .ask = 3499, .offset = 0, .tick = true, .limitCancelled = false},
+        {.name = "one tick through the ask", .ask = 3499, .offset = 1, .tick = true, .limitCancelled = true},
+        {.name = "an offset without a tick",
+         .ask = 3499,
+         .offset = 1,
+         .tick = false,
+         .limitCancelled = false},
+        {.name = "empty ask: no price, not a huge one",
+         .ask = kEmptyPrice,
+         .offset = 0,
+         .tick = true,
+         .limitCancelled = false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Utility::Handle<QuotedContracts> quoted{new QuotedContracts(platform.contracts, key, row.ask)};
+        platform.scope.platform.registry->SetService(
+            Interface::kQXTContractServiceId, Utility::Handle<Interface::ServiceInterfaceI>(quoted.get()));
+        Kernel::internal::ClearHandleCaches();
+        const std::wstring limit = Work(L"1", L"3500");
+        const std::wstring market = Work(L"1", L"0", L"1");
+        Json::Value smart = Smart(L"0", L"");
+        smart[L"Order"][L"LimitPriceType"] = L"对手价";
+        smart[L"Order"][L"LimitPriceOffset"] = row.offset;
+        if (row.tick)
+            smart[L"Order"][L"MiniPriceTick"] = 1.0;
+
+        OrderByStrategy::PreventSelfTrade(List(smart));
+
+        EXPECT_EQ(Status(limit), row.limitCancelled ? L"4" : L"1");
+        EXPECT_EQ(Status(market), L"4");
+        EXPECT_LE(quoted->snapshots, 1);
+        if (!row.limitCancelled)
+            CancelDirectly(limit);
+    }
 }
 
 TEST_F(SelfTradeTest, OffsetWithoutTickAsksNoQuote) {
