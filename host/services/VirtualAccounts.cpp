@@ -132,7 +132,8 @@ void VirtualAccount::DoTradeAction(Json::Value& result, const Json::Value& planI
 
 std::wstring VirtualAccount::TakeTradeActionLocked(const Json::Value& planId, const std::wstring& action,
                                                    const Json::Value& request, const Json::Value& actionId) {
-    auto keep = [&](const Json::Value& order, const Json::Value& comboId) {
+    // The smart order as kept; the caller stores it under its id.
+    auto entryOf = [&](const Json::Value& order, const Json::Value& comboId) {
         Json::Value entry(Json::objectValue);
         entry[L"PlanID"] = planId;
         entry[L"Action"] = action;
@@ -140,7 +141,7 @@ std::wstring VirtualAccount::TakeTradeActionLocked(const Json::Value& planId, co
         if (!comboId.isNull())
             entry[L"ComboOrderId"] = comboId;
         entry[L"TradeActionId"] = actionId;
-        smartOrders_[GetJsonString(order, L"Id", L"")] = std::move(entry);
+        return entry;
     };
     if (action == L"InsertSmartOrder2") {
         const Json::Value order = GetJsonMember(request, L"SmartOrderItem", Json::Value());
@@ -149,7 +150,7 @@ std::wstring VirtualAccount::TakeTradeActionLocked(const Json::Value& planId, co
             return L"智能单没有编号";
         if (smartOrders_.count(id) != 0)
             return L"智能单编号重复";
-        keep(order, Json::Value());
+        smartOrders_[id] = entryOf(order, Json::Value());
         return std::wstring();
     }
     if (action == L"InsertComboOrder2") {
@@ -166,8 +167,9 @@ std::wstring VirtualAccount::TakeTradeActionLocked(const Json::Value& planId, co
                 return L"智能单编号重复";
         }
         for (const Json::Value& order : list) {
-            if (!GetJsonString(order, L"Id", L"").empty())
-                keep(order, Json::Value(comboId));
+            const std::wstring id = GetJsonString(order, L"Id", L"");
+            if (!id.empty())
+                smartOrders_[id] = entryOf(order, Json::Value(comboId));
         }
         return std::wstring();
     }
