@@ -68,6 +68,47 @@ public:
     // account of the platform's list; null when there is no virtual-account manager or no such account.
     static Json::Value ResolveTradePlanID(const Json::Value& account, const Json::Value& item);
 
+    // ---- Submission -------------------------------------------------------------------------------
+
+    // Runs a strategy command on the account's virtual account ("VAccountID"):
+    //  - "InsertSmartOrder", a smart order from BuildSmartOrderRequest: completes its id and trade plan,
+    //    announces MSG_STRATEGY_ORDER_SUBMITTED {"Count": 1, "TradePlanID", "SmartOrder": request}, cancels
+    //    the working orders it would trade against (PreventSelfTrade), places {"SmartOrderItem"} with
+    //    "InsertSmartOrder2" and keeps the trade plan (UpdatePositionPlan);
+    //  - "InsertComboOrder", a request from BuildComboOrderRequest: the same for every smart order of its
+    //    list under one new combo id (the request's "Id", the combo item's "Id" and every smart order's
+    //    "ComboOrderId"), the cancels coming before the announcement {"Count", "TradePlanID",
+    //    "ComboOrder"}, placed with "InsertComboOrder2";
+    //  - "CreateStopPosition": hands the item to the virtual account and answers its answer.
+    // The inserts answer the summary {"OrderId", "TradeActionId", "AccountIdList": [{"SmartOrderId",
+    // "AccountId": {"VAccountID", "EAccountID"}}, ...], "SmartOrderIdList", "SmartOrderList"} that the
+    // smart-order registry takes. Null for any other command and when the account has no virtual account;
+    // nothing is announced, cancelled or placed then.
+    static Json::Value ExecuteStrategyCommand(const Json::Value& account, const Json::Value& item,
+                                              const std::wstring& command);
+
+    // Keeps the trade plan of a combination ("CombinationName") up to date for an item that was placed:
+    // every item goes into the plan's "OrderBatch"; an opening one ("OpenCloseType" "0") sets or extends
+    // its "PositionPlan", a "3" adds its opening smart orders. Load, change and store run under one lock
+    // per plan id, so that submissions for one plan on several threads lose no batch; with a null plan id
+    // nothing is loaded or stored. An item naming a "PositionStopID" then has that stop removed and
+    // MSG_POSITION_STOP_REMOVED sent. `unused` is not read.
+    static void UpdatePositionPlan(const Json::Value& account, const Json::Value& tradePlanId,
+                                   const Json::Value& unused, const Json::Value& item);
+
+    // Cancels, for every smart order of the array, the account's working orders of its contract that it
+    // would trade against, when the contract is a futures contract of SHFE, DCE, CZCE or CFFEX and the
+    // trade configuration switches the prevention on for "期货". Crossing: opposite direction and either
+    // side of a kind without a limit price, or both prices above 0 and the buy price at or above the sell
+    // price. The new order's price is its "LimitPrice", else the price of its "LimitPriceType" from the
+    // quote (0 when the book gives none, or when a tick offset is asked without a "MiniPriceTick"). Each
+    // cancel is sent without waiting for its answer and logged by LogSelfTradeCancel.
+    static void PreventSelfTrade(const Json::Value& smartOrders);
+    // The business event 3004 of a self-trade cancel for a working order: context, the text
+    // "<63>|委托编号：<65>|市场代码：<54>|自成交撤单", "|自成交撤单" and an empty text. Nothing when the log
+    // service is missing.
+    static void LogSelfTradeCancel(const Json::Value& context, const Json::Value& order);
+
     // ---- Defaults ---------------------------------------------------------------------------------
 
     // Replaces a combo item by its canonical form {"Id": a new GUID text, "Parallelism": the item's

@@ -8,6 +8,24 @@
 
 namespace Olvex::Host {
 
+namespace {
+
+// A map of the account's as a JSON object.
+Json::Value MapToObject(const std::map<std::wstring, Json::Value>& map) {
+    Json::Value object(Json::objectValue);
+    for (const auto& [id, value] : map)
+        object[id] = value;
+    return object;
+}
+
+Json::Value ErrorAnswer(const std::wstring& text) {
+    Json::Value answer(Json::objectValue);
+    answer[L"ErrorCode"] = text;
+    return answer;
+}
+
+}  // namespace
+
 VirtualAccount::VirtualAccount(std::wstring id, std::wstring generator, std::wstring identity)
     : id_(std::move(id)), generator_(std::move(generator)), identity_(std::move(identity)) {}
 
@@ -40,7 +58,19 @@ Json::Value VirtualAccount::State() const {
     Json::Value& values = state[L"Operation35"] = Json::Value(Json::arrayValue);
     for (const Json::Value& value : operation35_)
         values.append(value);
+    state[L"SmartOrders"] = MapToObject(smartOrders_);
+    state[L"Stops"] = MapToObject(stops_);
     return state;
+}
+
+Json::Value VirtualAccount::SmartOrders() const {
+    Port::MutexLock lock(mutex_);
+    return MapToObject(smartOrders_);
+}
+
+Json::Value VirtualAccount::Stops() const {
+    Port::MutexLock lock(mutex_);
+    return MapToObject(stops_);
 }
 
 std::vector<VirtualAccount::ActionCall> VirtualAccount::TradeActions() const {
@@ -93,14 +123,86 @@ void VirtualAccount::DoTradeAction(Json::Value& result, const Json::Value& planI
                                    const Json::Value& request, const Json::Value& option) {
     Port::MutexLock lock(mutex_);
     result = NextActionIdLocked();
+    const std::wstring error = TakeTradeActionLocked(
+        planId, action.isString() ? action.asString() : std::wstring(), request, result);
+    if (!error.empty())
+        result = ErrorAnswer(error);
     tradeActions_.push_back({planId, action, request, option, result});
+}
+
+std::wstring VirtualAccount::TakeTradeActionLocked(const Json::Value& planId, const std::wstring& action,
+                                                   const Json::Value& request, const Json::Value& actionId) {
+    // The smart order as kept; the caller stores it under its id.
+    auto entryOf = [&](const Json::Value& order, const Json::Value& comboId) {
+        Json::Value entry(Json::objectValue);
+        entry[L"PlanID"] = planId;
+        entry[L"Action"] = action;
+        entry[L"SmartOrderItem"] = order;
+        if (!comboId.isNull())
+            entry[L"ComboOrderId"] = comboId;
+        entry[L"TradeActionId"] = actionId;
+        return entry;
+    };
+    if (action == L"InsertSmartOrder2") {
+        const Json::Value order = GetJsonMember(request, L"SmartOrderItem", Json::Value());
+        const std::wstring id = GetJsonString(order, L"Id", L"");
+        if (id.empty())
+            return L"智能单没有编号";
+        if (smartOrders_.count(id) != 0)
+            return L"智能单编号重复";
+        smartOrders_[id] = entryOf(order, Json::Value());
+        return std::wstring();
+    }
+    if (action == L"InsertComboOrder2") {
+        const std::wstring comboId = GetJsonString(request, L"Id", L"");
+        const Json::Value list = GetJsonMember(request, L"SmartOrderList", Json::Value());
+        if (comboId.empty())
+            return L"组合单没有编号";
+        if (!list.isArray())
+            return L"组合单没有智能单列表";
+        std::set<std::wstring> ids;
+        for (const Json::Value& order : list) {
+            const std::wstring id = GetJsonString(order, L"Id", L"");
+            if (!id.empty() && (smartOrders_.count(id) != 0 || !ids.insert(id).second))
+                return L"智能单编号重复";
+        }
+        for (const Json::Value& order : list) {
+            const std::wstring id = GetJsonString(order, L"Id", L"");
+            if (!id.empty())
+                smartOrders_[id] = entryOf(order, Json::Value(comboId));
+        }
+        return std::wstring();
+    }
+    return std::wstring();
 }
 
 void VirtualAccount::ExecuteAction(Json::Value& result, const Json::Value& action, const Json::Value& item,
                                    const Json::Value& option) {
     Port::MutexLock lock(mutex_);
     result = NextActionIdLocked();
+    const std::wstring error =
+        TakeExecutedActionLocked(action.isString() ? action.asString() : std::wstring(), item, result);
+    if (!error.empty())
+        result = ErrorAnswer(error);
     executedActions_.push_back({Json::Value(), action, item, option, result});
+}
+
+std::wstring VirtualAccount::TakeExecutedActionLocked(const std::wstring& action, const Json::Value& item,
+                                                      const Json::Value& actionId) {
+    if (action == L"CreateStopPosition") {
+        std::wstring id = GetJsonString(item, L"Id", L"");
+        if (id.empty())
+            id = actionId.asString();
+        if (!stops_.emplace(id, item).second)
+            return L"止损单编号重复";
+        return std::wstring();
+    }
+    if (action == L"RemoveStopPosition") {
+        if (stops_.erase(GetJsonString(item, L"Id", L"")) == 0)
+            return L"止损单不存在";
+        return std::wstring();
+    }
+    return std::wstring();
 }
 
 void VirtualAccount::LoadPlanData(Json::Value& record, const Json::Value& planId, const Json::Value&) {

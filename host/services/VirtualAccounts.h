@@ -1,5 +1,6 @@
 // The simulated virtual accounts: the manager "Olvex.Platform.Service.VirtualAccountMgr" and its accounts,
-// which keep their bound entity accounts and trade plans and record the strategy actions they receive.
+// which keep their bound entity accounts, trade plans, running smart orders and position stops, and record
+// the strategy actions they receive.
 #pragma once
 
 #include <map>
@@ -34,9 +35,15 @@ public:
     std::vector<ActionCall> TradeActions() const;
     std::vector<ActionCall> ExecutedActions() const;
     std::vector<Json::Value> Operation35Values() const;
+    // The smart orders taken in, by id: {id: {"PlanID", "Action", "SmartOrderItem", "ComboOrderId"
+    // (combo orders only), "TradeActionId"}}.
+    Json::Value SmartOrders() const;
+    // The position stops in place, by id: {id: item}.
+    Json::Value Stops() const;
     // Everything the account holds, for scenarios: {"VAccountID", "EntityAccounts": [ids],
     // "TradeActions": [{"PlanID", "Action", "Request", "Option", "Answer"}, ...], "ExecutedActions": [the
-    // same without "PlanID"], "Plans": {plan id text: record}, "Operation35": [values]}.
+    // same without "PlanID"], "Plans": {plan id text: record}, "Operation35": [values], "SmartOrders",
+    // "Stops"}.
     Json::Value State() const;
 
     void GetInfo(Json::Value& info) override;
@@ -45,7 +52,14 @@ public:
     // null id or one that is bound already.
     bool BindEntityAccount(const Json::Value& entityAccount) override;
     void GetTradePlanID(Json::Value& planId) override;
-    // Both answer a new action id text ("Action:" and a number counted per account) and record the call.
+    // Both record the call and answer a new action id text ("Action:" and a number counted per account),
+    // or {"ErrorCode": text} for a request the strategy machinery refuses (nothing is kept then):
+    //  - "InsertSmartOrder2" {"SmartOrderItem": smart order with a non-empty "Id"}: keeps the smart order;
+    //  - "InsertComboOrder2" {"Id": non-empty, "SmartOrderList": [...], ...}: keeps each smart order that
+    //    has a non-empty "Id", under the combo's id;
+    //  - "CreateStopPosition" item: keeps the stop under its "Id" text, or the action id when it has none;
+    //  - "RemoveStopPosition" {"Id": stop id}: drops the stop; refused for a stop that is not in place.
+    // A smart order or stop id that is kept already is refused. Other actions are recorded only.
     void DoTradeAction(Json::Value& result, const Json::Value& planId, const Json::Value& action,
                        const Json::Value& request, const Json::Value& option) override;
     void ExecuteAction(Json::Value& result, const Json::Value& action, const Json::Value& item,
@@ -57,6 +71,12 @@ public:
 
 private:
     Json::Value NextActionIdLocked() REQUIRES(mutex_);
+    // The error text of a refused action, or empty when the action was taken in.
+    std::wstring TakeTradeActionLocked(const Json::Value& planId, const std::wstring& action,
+                                       const Json::Value& request, const Json::Value& actionId)
+        REQUIRES(mutex_);
+    std::wstring TakeExecutedActionLocked(const std::wstring& action, const Json::Value& item,
+                                          const Json::Value& actionId) REQUIRES(mutex_);
 
     const std::wstring id_;
     const std::wstring generator_;
@@ -68,6 +88,8 @@ private:
     std::vector<ActionCall> tradeActions_ GUARDED_BY(mutex_);
     std::vector<ActionCall> executedActions_ GUARDED_BY(mutex_);
     std::vector<Json::Value> operation35_ GUARDED_BY(mutex_);
+    std::map<std::wstring, Json::Value> smartOrders_ GUARDED_BY(mutex_);
+    std::map<std::wstring, Json::Value> stops_ GUARDED_BY(mutex_);
     int nextAction_ GUARDED_BY(mutex_) = 1;
 };
 

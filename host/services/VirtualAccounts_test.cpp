@@ -143,8 +143,8 @@ TEST_F(VirtualAccountsTest, PlansAndRecordedActions) {
 
     Json::Value first;
     Json::Value second;
-    account->DoTradeAction(first, plan, Json::Value(L"InsertSmartOrder2"), J(LR"({"SmartOrderItem":{}})"),
-                           Json::Value());
+    account->DoTradeAction(first, plan, Json::Value(L"InsertSmartOrder2"),
+                           J(LR"({"SmartOrderItem":{"Id":"O1"}})"), Json::Value());
     account->ExecuteAction(second, Json::Value(L"CreateStopPosition"), J(LR"({"Id":"S1"})"), Json::Value());
     EXPECT_TRUE(first.isString());
     EXPECT_TRUE(second.isString());
@@ -154,7 +154,7 @@ TEST_F(VirtualAccountsTest, PlansAndRecordedActions) {
     ASSERT_EQ(trades.size(), 1u);
     EXPECT_EQ(trades[0].planId, plan);
     EXPECT_EQ(trades[0].action, Json::Value(L"InsertSmartOrder2"));
-    EXPECT_EQ(trades[0].request, J(LR"({"SmartOrderItem":{}})"));
+    EXPECT_EQ(trades[0].request, J(LR"({"SmartOrderItem":{"Id":"O1"}})"));
     EXPECT_EQ(trades[0].answer, first);
     const auto executed = account->ExecutedActions();
     ASSERT_EQ(executed.size(), 1u);
@@ -165,6 +165,93 @@ TEST_F(VirtualAccountsTest, PlansAndRecordedActions) {
     account->Operation35(Json::Value(5));
     ASSERT_EQ(account->Operation35Values().size(), 1u);
     EXPECT_EQ(account->Operation35Values()[0], Json::Value(5));
+}
+
+TEST_F(VirtualAccountsTest, KeepsSmartOrdersAndStops) {
+    Handle<VirtualAccountI> account = Create(LR"({"Type":"VAccountID","Generator":"G","Identity":"1"})");
+    ASSERT_TRUE(account);
+    const Json::Value plan(L"Plan:G:1");
+    struct Row {
+        const char* name;
+        bool trade;  // DoTradeAction, else ExecuteAction
+        const wchar_t* action;
+        const wchar_t* request;
+        bool refused;
+    };
+    const Row rows[] = {
+        {.name = "smart order",
+         .trade = true,
+         .action = L"InsertSmartOrder2",
+         .request = LR"({"SmartOrderItem":{"Id":"S1","Order":{}}})",
+         .refused = false},
+        {.name = "smart order without id",
+         .trade = true,
+         .action = L"InsertSmartOrder2",
+         .request = LR"({"SmartOrderItem":{"Id":""}})",
+         .refused = true},
+        {.name = "smart order id running already",
+         .trade = true,
+         .action = L"InsertSmartOrder2",
+         .request = LR"({"SmartOrderItem":{"Id":"S1"}})",
+         .refused = true},
+        {.name = "combo",
+         .trade = true,
+         .action = L"InsertComboOrder2",
+         .request = LR"({"Id":"C1","SmartOrderList":[{"Id":"S2"},{"Id":""},{"Id":"S3"}]})",
+         .refused = false},
+        {.name = "combo twice the same id",
+         .trade = true,
+         .action = L"InsertComboOrder2",
+         .request = LR"({"Id":"C2","SmartOrderList":[{"Id":"S4"},{"Id":"S4"}]})",
+         .refused = true},
+        {.name = "combo without id",
+         .trade = true,
+         .action = L"InsertComboOrder2",
+         .request = LR"({"SmartOrderList":[]})",
+         .refused = true},
+        {.name = "stop",
+         .trade = false,
+         .action = L"CreateStopPosition",
+         .request = LR"({"Id":"P1","Price":"5"})",
+         .refused = false},
+        {.name = "stop twice",
+         .trade = false,
+         .action = L"CreateStopPosition",
+         .request = LR"({"Id":"P1"})",
+         .refused = true},
+        {.name = "stop removed",
+         .trade = false,
+         .action = L"RemoveStopPosition",
+         .request = LR"({"Id":"P1"})",
+         .refused = false},
+        {.name = "stop not in place",
+         .trade = false,
+         .action = L"RemoveStopPosition",
+         .request = LR"({"Id":"P1"})",
+         .refused = true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Json::Value answer;
+        if (row.trade)
+            account->DoTradeAction(answer, plan, Json::Value(row.action), J(row.request), Json::Value());
+        else
+            account->ExecuteAction(answer, Json::Value(row.action), J(row.request), Json::Value());
+        EXPECT_EQ(answer.isObject() && answer.isMember(L"ErrorCode"), row.refused);
+        EXPECT_EQ(answer.isString(), !row.refused);
+    }
+    auto* host = dynamic_cast<VirtualAccount*>(account.get());
+    ASSERT_NE(host, nullptr);
+    const Json::Value orders = host->SmartOrders();
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders[L"S1"][L"SmartOrderItem"], J(LR"({"Id":"S1","Order":{}})"));
+    EXPECT_EQ(orders[L"S1"][L"PlanID"], plan);
+    EXPECT_FALSE(orders[L"S1"].isMember(L"ComboOrderId"));
+    EXPECT_EQ(orders[L"S2"][L"ComboOrderId"], Json::Value(L"C1"));
+    EXPECT_EQ(orders[L"S3"][L"ComboOrderId"], Json::Value(L"C1"));
+    EXPECT_EQ(orders[L"S3"][L"TradeActionId"], orders[L"S2"][L"TradeActionId"]);
+    EXPECT_EQ(host->Stops(), J(L"{}"));
+    EXPECT_EQ(host->State()[L"SmartOrders"], orders);
 }
 
 }  // namespace
