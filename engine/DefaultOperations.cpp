@@ -8,16 +8,6 @@
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
 
-// ---- Strategy operations -----------------------------------------------------------------------------
-Json::Value QXTEngineInterface::ExecuteStrategyCommand(const Json::Value&, const Json::Value&,
-                                                       const std::wstring&) {
-    return Json::Value();
-}
-bool QXTEngineInterface::HandleSuspendTimeReject(const Json::Value&, const Json::Value&, const Json::Value&,
-                                                 HWND, int) {
-    return false;
-}
-
 // ---- Cloud condition orders and timed cancel-all -----------------------------------------------------
 Json::Value QXTEngineInterface::ApplyTimedCancelAll(const Json::Value&) {
     return Json::Value();
@@ -32,15 +22,7 @@ bool QXTEngineInterface::IsInOrderFlowControl(const Json::Value&) {
     return false;
 }
 
-// ---- Smart orders and cancel work --------------------------------------------------------------------
-void QXTEngineInterface::RegisterSmartOrders(const Json::Value&, int) {}
-bool QXTEngineInterface::UpdateSmartOrder(const Json::Value&, const Json::Value&,
-                                          std::pair<int, Json::Value>*) {
-    return false;
-}
-int QXTEngineInterface::OnSmartOrderState(HWND, const Json::Value&, const Json::Value&) {
-    return 0;
-}
+// ---- Cancel work ------------------------------------------------------------------------------------
 void QXTEngineInterface::QueueCancelWork(const Json::Value&, const Json::Value&, const Json::Value&, int) {}
 std::vector<std::pair<int, Json::Value>> QXTEngineInterface::TakeCancelWork(HWND, const Json::Value&,
                                                                             const Json::Value&,

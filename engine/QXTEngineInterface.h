@@ -18,6 +18,7 @@
 #include "engine/QXTCfg.h"
 #include "framework/json/Value.h"
 #include "framework/kernel/ServiceInterface.h"
+#include "orders/SmartOrderRegistry.h"
 #include "port/CriticalSection.h"
 
 namespace KZSvc {
@@ -285,9 +286,9 @@ public:
     // The cloud flag from the start-up document (ReadCloudEnabled); a step of the start-up like the
     // loaders above, for a caller that starts the engine from a document of its own.
     void LoadCloudFlag(const Json::Value& document) { cloudEnabled_ = ReadCloudEnabled(document); }
-    // Empties the smart-order registry when every account is forgotten. The registry is not part of the
-    // engine yet, so there is nothing to empty.
-    void ClearSmartOrderRegistry() REQUIRES(accountKeyLock_) {}
+    // Empties the smart-order registry when every account is forgotten (the account-key lock comes before
+    // the registry's own).
+    void ClearSmartOrderRegistry() REQUIRES(accountKeyLock_) { smartOrders_.Clear(); }
     // The shared part of both binding operations: the virtual account of the record, then the binding of
     // the entity account (not made again when it is bound already). 1, or 0 with the error text.
     int BindToVirtualAccount(const Json::Value& vAccountRecord, const Json::Value& entityAccount,
@@ -331,6 +332,8 @@ private:
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
     // The strategy builders are static; the object stands for the order-control part the engine owns.
     std::unique_ptr<OrderByStrategy> strategy_;
+    // The smart orders other components placed, by id (its own lock, taken after the account-key lock).
+    Olvex::Orders::SmartOrderRegistry smartOrders_;
 
     // ---- Trade window registry, held-back instructions and quit observers ----
     // Window lock: the three window members; held across the window-system queries of an operation, which

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Olvex/Interface/MessageIds.h"
 #include "contract/QXTContractInterface.h"
 #include "engine/testing/EngineTestPlatform.h"
 #include "host/services/QXTConfigService.h"
@@ -73,6 +74,45 @@ TEST_F(StrategyOperationsTest, StrategyParamsAreTheBuilders) {
         EXPECT_EQ(params, OrderByStrategy::BuildStrategyParams(account, order, source)) << source;
         EXPECT_TRUE(params.isMember(L"SplitOrderEnable")) << source;
     }
+}
+
+// The engine's smart-order operations run on its one registry: a registered order's failed re-order item
+// is reported with its source, a finished order is dropped, and forgetting every account empties it.
+TEST_F(StrategyOperationsTest, SmartOrdersAreKeptInTheEnginesRegistry) {
+    const Json::Value submission = J(
+        LR"({"AccountIdList":[{"SmartOrderId":"A"},{"SmartOrderId":"B"}],"SmartOrderList":[{"Id":"A"},{"Id":"B"}]})");
+    engine->RegisterSmartOrders(submission, 2);
+    EXPECT_FALSE(engine->UpdateSmartOrder(
+        Json::Value(),
+        J(LR"({"SmartOrderId":"A","ReorderId":"R1","State":1,"SubState":1,"OrderInfo":{"Order":{"65":"9"}}})"),
+        nullptr));
+    std::pair<int, Json::Value> failed{0, Json::Value()};
+    EXPECT_TRUE(engine->UpdateSmartOrder(
+        Json::Value(), J(LR"({"SmartOrderId":"A","ReorderId":"R1","State":4,"SubState":4})"), &failed));
+    EXPECT_EQ(failed.first, 2);
+    EXPECT_EQ(failed.second, J(LR"({"65":"9"})"));
+
+    EXPECT_EQ(engine->OnSmartOrderState(nullptr, Json::Value(), J(LR"({"SmartOrderId":"A","State":5})")), -1);
+    EXPECT_FALSE(engine->UpdateSmartOrder(
+        Json::Value(), J(LR"({"SmartOrderId":"A","ReorderId":"R1","State":4,"SubState":4})"), nullptr));
+
+    engine->UpdateSmartOrder(
+        Json::Value(),
+        J(LR"({"SmartOrderId":"B","ReorderId":"R2","State":1,"SubState":1,"OrderInfo":{"Order":{}}})"),
+        nullptr);
+    engine->ForgetAccount(Json::Value());
+    EXPECT_FALSE(engine->UpdateSmartOrder(
+        Json::Value(), J(LR"({"SmartOrderId":"B","ReorderId":"R2","State":4,"SubState":4})"), nullptr));
+}
+
+// Without a virtual account for the account a strategy command has no effect and answers null.
+TEST_F(StrategyOperationsTest, AStrategyCommandWithoutAVirtualAccountAnswersNull) {
+    const Json::Value request = engine->BuildSmartOrderRequest(account, order, 1);
+    EXPECT_TRUE(engine->ExecuteStrategyCommand(J(L"{\"EAccountID\": \"A1\"}"), request, L"InsertSmartOrder")
+                    .isNull());
+    EXPECT_TRUE(engine->ExecuteStrategyCommand(account, request, L"NoSuchCommand").isNull());
+    for (const Kernel::testing::CentreCall& call : platform.centre->Calls())
+        EXPECT_NE(call.msgId, Interface::MSG_STRATEGY_ORDER_SUBMITTED);
 }
 
 }  // namespace

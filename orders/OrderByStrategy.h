@@ -1,14 +1,17 @@
 // OrderByStrategy, the engine's strategy object: the strategy parameters of an order, the named form of an
 // order for the platform's strategy machinery, the smart-order and combo-order requests with their
-// virtual-account block and trade plan, and the defaults of combo items and order prices.
+// virtual-account block and trade plan, the defaults of combo items and order prices, and the offer made
+// for an order refused outside trading hours.
 #pragma once
 
 #include <string>
 
 #include "framework/json/Value.h"
+#include "port/WinTypes.h"
 
 // The object has no state: every operation is static, reads only its arguments and platform services,
-// takes no lock and runs on its caller's thread, so several calls may run at once. The engine creates one
+// takes no lock (but HandleSuspendTimeReject, below) and runs on its caller's thread, so several calls may
+// run at once. The engine creates one
 // instance and deletes it through the virtual destructor.
 //
 // Platform services are reached through the registry (the engine, the contract service, the trade
@@ -108,6 +111,24 @@ public:
     // "<63>|委托编号：<65>|市场代码：<54>|自成交撤单", "|自成交撤单" and an empty text. Nothing when the log
     // service is missing.
     static void LogSelfTradeCancel(const Json::Value& context, const Json::Value& order);
+
+    // ---- Orders refused outside trading hours ----------------------------------------------------------
+
+    // Deals with a refusal of `order` ("ReorderId" read as text) whose `errorInfo` ("ErrorMsg") may be the
+    // account's outside-trading-hours text. True when it was dealt with here; false when the caller must:
+    // no engine service, not that text (whatever the account), or, for a futures account, hot-key source
+    // 2, no trade configuration service, or a handling mode other than '0' (ask) and '2' (do not ask).
+    //  - any other account: event 2505 "非交易时段下单|非期货委托单不转预埋单|<ErrorMsg>|<ReorderId>";
+    //  - futures: mode '0' asks in a box owned by `window` (else the frame's main window); on Yes, and
+    //    when the engine's CanUseCloudConditionOrder allows the account, the condition-order panel
+    //    ("PopConditionOrderParamPanel") opens for the order, followed by event 2505
+    //    "非交易时段下单|转开盘条件单|<ErrorMsg>|<ReorderId>".
+    // Refusals that arrive, on any thread or re-entrantly, while one call is asking or converting wait for
+    // that call, which converts them too, each with its own account, texts and event line (an order
+    // record refused twice gets one panel). The waiting refusals are process-wide and guarded by a lock
+    // that no box, panel or engine call runs under. A No, a refused check or a throw drops them all.
+    static bool HandleSuspendTimeReject(const Json::Value& account, const Json::Value& order,
+                                        const Json::Value& errorInfo, HWND window, int orderSource);
 
     // ---- Defaults ---------------------------------------------------------------------------------
 
