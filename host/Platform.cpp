@@ -96,6 +96,8 @@ Platform::Platform(PlatformOptions options)
     universal_ = Utility::Handle<UniversalService>(new UniversalService());
     cloud_ = Utility::Handle<CloudService>(
         new CloudService(options_.deviceId.empty() ? Utility::NewGuidText() : options_.deviceId));
+    sound_ = Utility::Handle<SoundService>(new SoundService());
+    globalOptions_ = Utility::Handle<GlobalOptionService>(new GlobalOptionService());
 
     ServiceRegistry& registry = host_.Registry();
     RegisterWith(registry, accounts_);
@@ -111,6 +113,8 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, optionsData_);
     RegisterWith(registry, universal_);
     RegisterWith(registry, cloud_);
+    RegisterWith(registry, sound_);
+    RegisterWith(registry, globalOptions_);
 }
 
 Platform::~Platform() {

@@ -21,6 +21,7 @@
 #include "host/services/LogService.h"
 #include "host/services/QXTConfigService.h"
 #include "host/services/QuoteServices.h"
+#include "host/services/SoundService.h"
 #include "host/services/TimeService.h"
 #include "host/services/UserServices.h"
 #include "host/services/VirtualAccounts.h"
@@ -127,6 +128,7 @@ public:
     SysMgrService& System() { return *system_; }
     InstructService& Instructions() { return *instructions_; }
     CloudService& Cloud() { return *cloud_; }
+    SoundService& Sound() { return *sound_; }
     // Null on the system clock.
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
@@ -154,6 +156,8 @@ private:
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
     Utility::Handle<CloudService> cloud_;
+    Utility::Handle<SoundService> sound_;
+    Utility::Handle<GlobalOptionService> globalOptions_;
     bool started_ = false;
     bool drivesSystemClock_ = false;
 };

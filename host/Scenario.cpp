@@ -35,6 +35,8 @@ const Action kActions[] = {
     {L"bindAccount", ScenarioStep::Kind::kBindAccount, nullptr},
     {L"virtualAccount", ScenarioStep::Kind::kVirtualAccount, nullptr},
     {L"logLines", ScenarioStep::Kind::kLogLines, nullptr},
+    {L"settings", ScenarioStep::Kind::kSettings, nullptr},
+    {L"sounds", ScenarioStep::Kind::kSounds, nullptr},
 };
 
 // Every member of `object` is one of `allowed`; else the first that is not.
@@ -162,6 +164,20 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             step.name = L"logLines";
             return std::wstring();
         }
+        case ScenarioStep::Kind::kSettings: {
+            const std::wstring unknown = value.isObject() ? UnknownMember(value, {L"table", L"value"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !value[L"table"].isString() ||
+                value[L"table"].asString().empty() || !value[L"value"].isObject())
+                return L"\"settings\" needs \"table\" (a name) and \"value\" (the table, an object)";
+            step.value = value;
+            step.name = L"settings " + value[L"table"].asString();
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kSounds:
+            if (!value.isBool() || !value.asBool())
+                return L"\"sounds\" must be true";
+            step.name = L"sounds";
+            return std::wstring();
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -276,7 +292,7 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
             error = StepLabel(step) +
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
-                    L"virtualAccount, logLines)";
+                    L"virtualAccount, logLines, settings, sounds)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);

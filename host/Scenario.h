@@ -36,6 +36,9 @@ namespace Olvex::Host {
 //   {"logLines": {"logger": int | "engine", "contains": text (optional)}}
 //        the lines of the platform log service for that logger id, as {"text", "detail"}, or the lines of
 //        the engine's log files written in this run, as texts; only those holding "contains" when given
+//   {"settings": {"table": text, "value": object}}      the settings table replaced whole; result null
+//   {"sounds": true}                                    result: the paths the sound service played since
+//        the last "sounds" step (or the run's start), oldest first
 // Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
 // window handles as 0 (or null); trailing optional arguments may be left out. An operation's result is
 // its return value, or the out value for operations that answer through one.
@@ -54,7 +57,9 @@ struct ScenarioStep {
         kCreateVirtualAccount,
         kBindAccount,
         kVirtualAccount,
-        kLogLines
+        kLogLines,
+        kSettings,
+        kSounds
     };
 
     Kind kind = Kind::kCall;

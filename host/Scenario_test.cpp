@@ -69,6 +69,9 @@ TEST(Scenario, ReadsEachKindOfStep) {
          LR"({"logger": 7, "contains": "x"})", 0, 2000, 0},
         {LR"({"logLines": {"logger": "engine"}})", Kind::kLogLines, L"logLines", L"", L"null",
          LR"({"logger": "engine"})", 0, 2000, 0},
+        {LR"({"settings": {"table": "T", "value": {"k": 1}}})", Kind::kSettings, L"settings T", L"", L"null",
+         LR"({"table": "T", "value": {"k": 1}})", 0, 2000, 0},
+        {LR"({"sounds": true})", Kind::kSounds, L"sounds", L"", L"null", L"null", 0, 2000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
@@ -117,7 +120,7 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {L"[{}]",
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
          L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
-         L"logLines)"},
+         L"logLines, settings, sounds)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
@@ -179,6 +182,11 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"logLines": {"logger": "files"}}])",
          L"step 1: \"logLines\" needs \"logger\" (a logger id or \"engine\") and may have \"contains\" (a "
          L"string)"},
+        {LR"([{"settings": {"table": "T", "value": []}}])",
+         L"step 1: \"settings\" needs \"table\" (a name) and \"value\" (the table, an object)"},
+        {LR"([{"settings": {"table": "T", "value": {}, "file": "x"}}])",
+         L"step 1: \"settings\" needs \"table\" (a name) and \"value\" (the table, an object)"},
+        {LR"([{"sounds": false}])", L"step 1: \"sounds\" must be true"},
     };
     for (const auto& c : cases) {
         Scenario scenario;
