@@ -26,6 +26,10 @@ const std::string kRegisterProvider = "register provider";
 const std::string kUnregisterProvider = "unregister provider";
 const Strings kSubscriptions = {"subscribe 10000565", "subscribe 58007161", "subscribe 10000014"};
 const Strings kUnsubscriptions = {"unsubscribe 10000014", "unsubscribe 10000565", "unsubscribe 58007161"};
+// The engine's sound notifier subscribes when the engine is made and unsubscribes when it goes.
+const Strings kNotifierSubscriptions = {"subscribe 58007014", "subscribe 10000551", "subscribe 58007160",
+                                        "subscribe 10000004", "subscribe 58007107", "subscribe 58007061",
+                                        "subscribe 58007063"};
 
 Strings Concat(std::initializer_list<Strings> parts) {
     Strings all;
@@ -41,11 +45,29 @@ Strings SortedTail(Strings events, size_t from) {
     return events;
 }
 
+// What a start with the registry does, before the hot-key monitor's provider is registered (when the
+// content-window service is there).
+const Strings kStartEvents =
+    Concat({kSubscriptions, kNotifierSubscriptions, {kRegisterEngine, kRegisterContract}});
+// What its stop does: the timer and the engine first, then (in no fixed order) the contract service, the
+// provider when it was registered, the notifier's unsubscriptions as the engine goes, and the component's
+// own.
+Strings StopEvents(bool provider = false) {
+    Strings tail = Concat({{kUnregisterContract}, kUnsubscriptions});
+    if (provider)
+        tail.push_back(kUnregisterProvider);
+    for (const std::string& subscription : kNotifierSubscriptions)
+        tail.push_back("un" + subscription);
+    std::sort(tail.begin(), tail.end());
+    return Concat({{"remove timer null", kUnregisterEngine}, tail});
+}
+
 struct ServiceSetCase {
     const char* name;
     ServiceSet set;
-    Strings start;  // events of Start
-    Strings stop;   // events of Stop, the unsubscriptions last
+    Strings start;          // events of Start
+    Strings stop;           // events of Stop, the unsubscriptions last
+    size_t sortedFrom = 0;  // the events of Stop from here on are compared sorted
 };
 
 class ComponentServiceSetTest : public ::testing::TestWithParam<ServiceSetCase> {};
@@ -63,7 +85,7 @@ TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
 
     platform.events->Clear();
     EXPECT_TRUE(platform.component->Stop());
-    EXPECT_EQ(SortedTail(platform.events->Events(), c.stop.size() - kUnsubscriptions.size()), c.stop);
+    EXPECT_EQ(SortedTail(platform.events->Events(), c.sortedFrom), c.stop);
     EXPECT_FALSE(platform.component->Engine());
     EXPECT_FALSE(platform.host.Registry().IsRegistered(Interface::kQXTEngineServiceId));
     EXPECT_FALSE(platform.component->Contract());
@@ -73,30 +95,26 @@ TEST_P(ComponentServiceSetTest, StartAndStopRunTheirStepsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     ServiceSets, ComponentServiceSetTest,
     ::testing::Values(
-        ServiceSetCase{
-            .name = "Full",
-            .set = ServiceSet{},
-            .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}),
-            .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract,
-                             kUnregisterProvider},
-                            kUnsubscriptions})},
+        ServiceSetCase{.name = "Full",
+                       .set = ServiceSet{},
+                       .start = Concat({kStartEvents, {kRegisterProvider}}),
+                       .stop = StopEvents(true),
+                       .sortedFrom = 2},
         // Every service is found through the registry: without it only the subscriptions remain.
         ServiceSetCase{.name = "NoRegistry",
                        .set = ServiceSet{.registry = false},
                        .start = kSubscriptions,
                        .stop = kUnsubscriptions},
-        ServiceSetCase{
-            .name = "NoInstructionService",
-            .set = ServiceSet{.instructs = false},
-            .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}),
-            .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract,
-                             kUnregisterProvider},
-                            kUnsubscriptions})},
+        ServiceSetCase{.name = "NoInstructionService",
+                       .set = ServiceSet{.instructs = false},
+                       .start = Concat({kStartEvents, {kRegisterProvider}}),
+                       .stop = StopEvents(true),
+                       .sortedFrom = 2},
         ServiceSetCase{.name = "NoContentWindowService",
                        .set = ServiceSet{.contentWindows = false},
-                       .start = Concat({kSubscriptions, {kRegisterEngine, kRegisterContract}}),
-                       .stop = Concat({{"remove timer null", kUnregisterEngine, kUnregisterContract},
-                                       kUnsubscriptions})}),
+                       .start = kStartEvents,
+                       .stop = StopEvents(),
+                       .sortedFrom = 2}),
     [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
 
 TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
@@ -116,8 +134,7 @@ TEST(ComponentTest, SecondStartDoesNothing) {
     platform.component->Start();
     Handle<QXTEngineInterface> first = platform.component->Engine();
     EXPECT_TRUE(platform.component->Start());
-    EXPECT_EQ(platform.events->Events(),
-              Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}));
+    EXPECT_EQ(platform.events->Events(), Concat({kStartEvents, {kRegisterProvider}}));
     EXPECT_TRUE(platform.component->Engine() == first);
 }
 
@@ -149,8 +166,7 @@ TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
     platform.component->Stop();
     platform.events->Clear();
     platform.component->Start();
-    EXPECT_EQ(platform.events->Events(),
-              Concat({kSubscriptions, {kRegisterEngine, kRegisterContract, kRegisterProvider}}));
+    EXPECT_EQ(platform.events->Events(), Concat({kStartEvents, {kRegisterProvider}}));
     EXPECT_TRUE(platform.component->Engine());
 }
 

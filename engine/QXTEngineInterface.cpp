@@ -8,6 +8,7 @@
 #include "framework/kernel/ServiceGetters.h"
 #include "orders/OrderByStrategy.h"
 #include "platform/KZSvc/LoggerMgr.h"
+#include "ui/SoundNotify.h"
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
@@ -16,10 +17,13 @@ QXTEngineInterface::QXTEngineInterface()
     : Olvex::Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion) {
     sequenceNo_.store(2000);
     configStore_.SetLogSink([this](const std::wstring& line) { WriteEngineLog(14, line, L"", L""); });
+    soundNotify_ = std::make_unique<CSoundNotify>(this);
     strategy_ = std::make_unique<OrderByStrategy>();
 }
 
 QXTEngineInterface::~QXTEngineInterface() {
+    // Detaches it: no callback of it runs after this.
+    soundNotify_.reset();
     strategy_.reset();
 }
 
@@ -30,10 +34,12 @@ void QXTEngineInterface::StartService() {
     LoadSingleAccount(document);
     LoadLoginTypeVAccounts(document);
     cloudEnabled_ = ReadCloudEnabled(document);
+    soundNotify_->RegisterTimedSounds();
     SetGlobalString(L"StartTime", GetCurrentDateTime());
 }
 
 void QXTEngineInterface::StopService() {
+    soundNotify_->UnregisterTimedSounds();
     // The log must not lose the lines of a run that ends right after the stop.
     if (KZSvc::LoggerMgr* mgr = GetEngineLoggerMgr())
         mgr->Flush();

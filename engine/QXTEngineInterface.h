@@ -25,6 +25,7 @@ namespace KZSvc {
 class LoggerMgr;
 }
 class OrderByStrategy;
+class CSoundNotify;
 
 // One engine per component. Every operation runs on its caller's thread (the UI thread, the message
 // centre's threads, later the engine's own worker); shared members are guarded as noted at each. Where
@@ -281,6 +282,9 @@ public:
     CQXTCfg& ConfigStore() { return configStore_; }
     // The strategy object, made with the engine and deleted with it; never null in between.
     OrderByStrategy* StrategyObject() const { return strategy_.get(); }
+    // The trade sound notifier, made (and subscribed) with the engine; null only while the engine is
+    // destroyed.
+    CSoundNotify* SoundNotifier() const { return soundNotify_.get(); }
 
     // ---- Account keys, binding, cloud flag ----
     // The cloud flag from the start-up document (ReadCloudEnabled); a step of the start-up like the
@@ -312,6 +316,9 @@ private:
     CQXTCfg configStore_;
     // Account-key lock: the logger ids, and QueryContractInfo and WriteEngineLog as wholes.
     Olvex::Port::CriticalSection accountKeyLock_;
+    // The sound notifier. Its timer callbacks ask this engine for the current account, so the
+    // destructor lets it go first, while the engine is still whole.
+    std::unique_ptr<CSoundNotify> soundNotify_;
     Json::Value currentAccount_ GUARDED_BY(loginLock_);  // null: none
     std::atomic<int> timeStamp1_{0};
     std::atomic<int> sequenceNo_{0};

@@ -6,8 +6,13 @@
 
 #include <ctime>
 
+#include "Olvex/Interface/MessageIds.h"
 #include "engine/UtcClock.h"
 #include "engine/testing/EngineTestPlatform.h"
+#include "host/services/Clock.h"
+#include "host/services/SoundService.h"
+#include "host/services/TimeService.h"
+#include "ui/SoundNotify.h"
 
 namespace Olvex::Engine::testing {
 namespace {
@@ -113,6 +118,42 @@ TEST(EngineTest, StartLoadsTheLoggerManagerFromTheComponentsFolder) {
     Handle<QXTEngineInterface> engine(new QXTEngineInterface);
     engine->StartService();
     EXPECT_NE(GetEngineLoggerMgr(), nullptr);
+}
+
+}  // namespace
+}  // namespace Olvex::Engine::testing
+
+namespace Olvex::Engine::testing {
+namespace {
+
+// The sound notifier is made with the engine; the start registers the daily timers of the settings it
+// holds (none before the first settings message) and the stop removes them.
+TEST(EngineTest, StartAndStopRegisterAndRemoveTheDailySoundTimers) {
+    EngineTestPlatform platform;
+    platform.Remove(platform.time);
+    auto clock = std::make_shared<Host::ManualClock>();
+    Handle<Host::TimeService> time(
+        new Host::TimeService(Handle<Interface::MsgCenterI>(&platform.host.NormalCentre()), clock));
+    Handle<Host::QXTConfigService> settings(new Host::QXTConfigService(L""));
+    Handle<Host::GlobalOptionService> options(new Host::GlobalOptionService);
+    platform.Add(time);
+    platform.Add(settings);
+    platform.Add(options);
+    settings->WriteSection(kSoundSettingsTable, J(LR"({"用声音提示": true, "声音事件": [
+        {"事件": "收盘", "启用声音": true, "声音对应文件": "close.wav", "触发时间": "14:55:00"}]})"));
+
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    ASSERT_NE(engine->SoundNotifier(), nullptr);
+    engine->StartService();
+    EXPECT_EQ(time->TimerCount(), 0u);
+    engine->SoundNotifier()->OnOlvexNotify(Interface::MSG_TRADE_CONFIG_CHANGED, Json::Value(), Json::Value());
+    EXPECT_EQ(time->TimerCount(), 1u);
+    engine->StopService();
+    EXPECT_EQ(time->TimerCount(), 0u);
+    engine->StartService();
+    EXPECT_EQ(time->TimerCount(), 1u);
+    engine->StopService();
+    EXPECT_EQ(time->TimerCount(), 0u);
 }
 
 }  // namespace

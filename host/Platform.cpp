@@ -100,6 +100,8 @@ Platform::Platform(PlatformOptions options)
     frame_ = Utility::Handle<UIFrame>(new UIFrame(host_.Ui()));
     contentWindows_ = Utility::Handle<ContentWindowService>(new ContentWindowService(host_.Ui()));
     theme_ = Utility::Handle<ThemeService>(new ThemeService());
+    sound_ = Utility::Handle<SoundService>(new SoundService());
+    globalOptions_ = Utility::Handle<GlobalOptionService>(new GlobalOptionService());
 
     ServiceRegistry& registry = host_.Registry();
     RegisterWith(registry, accounts_);
@@ -118,6 +120,8 @@ Platform::Platform(PlatformOptions options)
     RegisterWith(registry, frame_);
     RegisterWith(registry, contentWindows_);
     RegisterWith(registry, theme_);
+    RegisterWith(registry, sound_);
+    RegisterWith(registry, globalOptions_);
 }
 
 Platform::~Platform() {

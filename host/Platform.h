@@ -21,6 +21,7 @@
 #include "host/services/LogService.h"
 #include "host/services/QXTConfigService.h"
 #include "host/services/QuoteServices.h"
+#include "host/services/SoundService.h"
 #include "host/services/TimeService.h"
 #include "host/services/UserServices.h"
 #include "host/services/VirtualAccounts.h"
@@ -135,6 +136,7 @@ public:
     UIFrame& Frame() { return *frame_; }
     ContentWindowService& ContentWindows() { return *contentWindows_; }
     ThemeService& Theme() { return *theme_; }
+    SoundService& Sound() { return *sound_; }
     // Null on the system clock.
     ManualClock* GetManualClock() { return manualClock_.get(); }
 
@@ -165,6 +167,8 @@ private:
     Utility::Handle<UIFrame> frame_;
     Utility::Handle<ContentWindowService> contentWindows_;
     Utility::Handle<ThemeService> theme_;
+    Utility::Handle<SoundService> sound_;
+    Utility::Handle<GlobalOptionService> globalOptions_;
     bool started_ = false;
     bool drivesSystemClock_ = false;
 };

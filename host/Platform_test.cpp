@@ -97,6 +97,7 @@ TEST(Platform, RegistersEveryServiceUnderItsIdFromConstructionOn) {
         {Interface::kSysMgrSvcId, &platform.System()},
         {Interface::kInstructSvcId, &platform.Instructions()},
         {Interface::kCloudServiceId, &platform.Cloud()},
+        {Interface::kSoundServiceId, &platform.Sound()},
     };
     for (const auto& c : cases) {
         Handle<Interface::ServiceInterfaceI> service;

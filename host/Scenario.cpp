@@ -47,6 +47,8 @@ const Action kActions[] = {
     {L"windowTree", ScenarioStep::Kind::kWindowTree, nullptr},
     {L"answerBox", ScenarioStep::Kind::kAnswerBox, nullptr},
     {L"cloud", ScenarioStep::Kind::kCloud, nullptr},
+    {L"settings", ScenarioStep::Kind::kSettings, nullptr},
+    {L"sounds", ScenarioStep::Kind::kSounds, nullptr},
 };
 
 // The names of windows that need no step to make them.
@@ -312,6 +314,20 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
             step.name = L"cloud";
             return std::wstring();
         }
+        case ScenarioStep::Kind::kSettings: {
+            const std::wstring unknown = value.isObject() ? UnknownMember(value, {L"table", L"value"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !value[L"table"].isString() ||
+                value[L"table"].asString().empty() || !value[L"value"].isObject())
+                return L"\"settings\" needs \"table\" (a name) and \"value\" (the table, an object)";
+            step.value = value;
+            step.name = L"settings " + value[L"table"].asString();
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kSounds:
+            if (!value.isBool() || !value.asBool())
+                return L"\"sounds\" must be true";
+            step.name = L"sounds";
+            return std::wstring();
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -456,7 +472,8 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
                     L"virtualAccount, logLines, createWindow, comboTradePanel, createContentWindow, do, "
-                    L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox, cloud)";
+                    L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox, cloud, "
+                    L"settings, sounds)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);

@@ -60,6 +60,9 @@ namespace Olvex::Host {
 //        the cloud service's state, each member optional (see CloudService): whether the cloud is
 //        offered, who is logged in ("" logs out), a binding ("" unbinds), whom the login dialog logs
 //        in ("" cancels) and what the account manager binds; result: CloudService::State
+//   {"settings": {"table": text, "value": object}}      the settings table replaced whole; result null
+//   {"sounds": true}                                    result: the paths the sound service played since
+//        the last "sounds" step (or the run's start), oldest first
 // Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
 // window handles as 0 (or null) or "$win:NAME" (a window named as above; a call given one runs on the UI
 // thread, as a window's caller does); trailing optional arguments may be left out. An operation's result
@@ -89,7 +92,9 @@ struct ScenarioStep {
         kPressButton,
         kWindowTree,
         kAnswerBox,
-        kCloud
+        kCloud,
+        kSettings,
+        kSounds
     };
 
     Kind kind = Kind::kCall;

@@ -317,6 +317,17 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
             }
             break;
         }
+        case ScenarioStep::Kind::kSettings:
+            platform.Settings().WriteSection(step.value[L"table"].asString(), step.value[L"value"]);
+            break;
+        case ScenarioStep::Kind::kSounds:
+            // What the posted messages cause is played on the centre's thread: let it finish first.
+            platform.Drive();
+            platform.Core().NormalCentre().Flush();
+            result.value = Json::Value(Json::arrayValue);
+            for (const std::wstring& path : platform.Sound().TakePlayed())
+                result.value.append(Json::Value(path));
+            break;
         case ScenarioStep::Kind::kFillOrder:
         case ScenarioStep::Kind::kFlowControl: {
             const Json::Value& id = step.value[L"account"];

@@ -72,6 +72,9 @@ TEST(Scenario, ReadsEachKindOfStep) {
         {LR"({"cloud": {"user": "u1", "bind": {"account": "A1", "cloudAccount": "c1"}}})", Kind::kCloud,
          L"cloud", L"", L"null", LR"({"user": "u1", "bind": {"account": "A1", "cloudAccount": "c1"}})", 0,
          2000, 0},
+        {LR"({"settings": {"table": "T", "value": {"k": 1}}})", Kind::kSettings, L"settings T", L"", L"null",
+         LR"({"table": "T", "value": {"k": 1}})", 0, 2000, 0},
+        {LR"({"sounds": true})", Kind::kSounds, L"sounds", L"", L"null", L"null", 0, 2000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
@@ -121,7 +124,7 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
          L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
          L"logLines, createWindow, comboTradePanel, createContentWindow, do, executeCommand, "
-         L"closeContentWindow, pressButton, windowTree, answerBox, cloud)"},
+         L"closeContentWindow, pressButton, windowTree, answerBox, cloud, settings, sounds)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
@@ -183,6 +186,11 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"logLines": {"logger": "files"}}])",
          L"step 1: \"logLines\" needs \"logger\" (a logger id or \"engine\") and may have \"contains\" (a "
          L"string)"},
+        {LR"([{"settings": {"table": "T", "value": []}}])",
+         L"step 1: \"settings\" needs \"table\" (a name) and \"value\" (the table, an object)"},
+        {LR"([{"settings": {"table": "T", "value": {}, "file": "x"}}])",
+         L"step 1: \"settings\" needs \"table\" (a name) and \"value\" (the table, an object)"},
+        {LR"([{"sounds": false}])", L"step 1: \"sounds\" must be true"},
     };
     for (const auto& c : cases) {
         Scenario scenario;

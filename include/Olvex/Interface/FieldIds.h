@@ -16,8 +16,12 @@ inline constexpr wchar_t FIELD_364[] = L"364";
 // A further identifying field of a contract record.
 inline constexpr wchar_t FIELD_512[] = L"512";
 
+// The return code of a reply head (below 0: refused).
+inline constexpr wchar_t FIELD_RETURN_CODE[] = L"1";
 // The function id of a reply head.
 inline constexpr wchar_t FIELD_FUN_ID[] = L"3";
+// A market's trading status in a trading-status push: 1 trading starts, 2 trading stops.
+inline constexpr wchar_t FIELD_TRADING_STATUS[] = L"84";
 // Carried with an order only.
 inline constexpr wchar_t FIELD_41[] = L"41";
 inline constexpr wchar_t FIELD_42[] = L"42";

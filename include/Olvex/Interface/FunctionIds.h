@@ -10,5 +10,8 @@ inline constexpr int FUN_ID_6044 = 6044;
 inline constexpr int FUN_ID_6078 = 6078;
 inline constexpr int FUN_ID_6079 = 6079;
 inline constexpr int FUN_OPTION_ENQUIRY = 6075;
+// Pushes of the trading system: a market's trading status (field "84") and a fill.
+inline constexpr int FUN_PUSH_TRADING_STATUS = 56001;
+inline constexpr int FUN_PUSH_TRADE = 56006;
 
 }  // namespace Olvex::Interface

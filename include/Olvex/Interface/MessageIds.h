@@ -13,7 +13,12 @@ inline constexpr int MSG_PLATFORM_CONFIG_CHANGED = 10000551;
 inline constexpr int MSG_START_TRADE_MONITOR = 10000565;
 inline constexpr int MSG_FLOW_CONTROL_CANCEL = 10000570;
 inline constexpr int MSG_TRADE_CONFIG_CHANGED = 58007014;
+// Stop a sound that is playing (two senders, two ids).
+inline constexpr int MSG_STOP_SOUND = 58007061;
 inline constexpr int MSG_TRADE_ACCOUNT_CHANGED = 58007062;
+inline constexpr int MSG_STOP_SOUND_2 = 58007063;
+// A stop-loss, take-profit or condition order fired; first parameter: {"TriggerType", "ConditionType"}.
+inline constexpr int MSG_CONDITION_TRIGGERED = 58007107;
 // A raw reply or push of the trading system.
 inline constexpr int MSG_TRADE_RAW_DATA = 58007160;
 // Reload an account's contract tables; first parameter: the account. Answered by ..._RELOADED with it.
