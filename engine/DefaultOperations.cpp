@@ -114,10 +114,6 @@ Json::Value QXTEngineInterface::SendOptionEnquiry(const Json::Value&, const Json
 Json::Value QXTEngineInterface::OptionEnquiryByKey(const Json::Value&, const ContractKey&, int) {
     return Json::Value();
 }
-Json::Value QXTEngineInterface::ApplyTimedCancelAll(const Json::Value&) {
-    return Json::Value();
-}
-void QXTEngineInterface::OnTimedCancelAll() {}
 bool QXTEngineInterface::CanUseCloudConditionOrder(const Json::Value&, HWND) {
     return false;
 }
@@ -156,9 +152,6 @@ bool QXTEngineInterface::IsAccountLoggedIn(const Json::Value&) {
 bool QXTEngineInterface::PromptOrderFlowControl(const Json::Value&, HWND) {
     return false;
 }
-bool QXTEngineInterface::IsInOrderFlowControl(const Json::Value&) {
-    return false;
-}
 
 // ---- Trade window registry ---------------------------------------------------------------------------
 void QXTEngineInterface::SetMainWindow(HWND) {}
@@ -184,12 +177,6 @@ bool QXTEngineInterface::UpdateSmartOrder(const Json::Value&, const Json::Value&
 }
 int QXTEngineInterface::OnSmartOrderState(HWND, const Json::Value&, const Json::Value&) {
     return 0;
-}
-void QXTEngineInterface::QueueCancelWork(const Json::Value&, const Json::Value&, const Json::Value&, int) {}
-std::vector<std::pair<int, Json::Value>> QXTEngineInterface::TakeCancelWork(HWND, const Json::Value&,
-                                                                            const Json::Value&,
-                                                                            const Json::Value&, bool) {
-    return {};
 }
 int QXTEngineInterface::GetOrderTypeFlags(std::wstring, const Json::Value&, int) {
     return 0;

@@ -17,7 +17,9 @@ QXTEngineInterface::QXTEngineInterface()
     configStore_.SetLogSink([this](const std::wstring& line) { WriteEngineLog(14, line, L"", L""); });
 }
 
-QXTEngineInterface::~QXTEngineInterface() = default;
+QXTEngineInterface::~QXTEngineInterface() {
+    StopCancelOrderThread();
+}
 
 void QXTEngineInterface::StartService() {
     LoadLoggerMgr();
@@ -27,9 +29,11 @@ void QXTEngineInterface::StartService() {
     LoadLoginTypeVAccounts(document);
     cloudEnabled_ = ReadCloudEnabled(document);
     SetGlobalString(L"StartTime", GetCurrentDateTime());
+    StartCancelOrderThread();
 }
 
 void QXTEngineInterface::StopService() {
+    StopCancelOrderThread();
     // The log must not lose the lines of a run that ends right after the stop.
     if (KZSvc::LoggerMgr* mgr = GetEngineLoggerMgr())
         mgr->Flush();

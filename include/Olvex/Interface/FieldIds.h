@@ -42,4 +42,11 @@ inline constexpr wchar_t FIELD_POSITION_DATE[] = L"742";
 inline constexpr wchar_t FIELD_PRICE_TYPE_NAME[] = L"3012";
 inline constexpr wchar_t FIELD_PRICE_TICK_OFFSET[] = L"3013";
 
+// Reply heads and order records of the cancel machinery: the return code (integer text, below 0 a
+// failure), the request key, the order number and the order's status, all texts.
+inline constexpr wchar_t FIELD_RET_CODE[] = L"1";
+inline constexpr wchar_t FIELD_REQ_KEY[] = L"5";
+inline constexpr wchar_t FIELD_ORDER_NO[] = L"65";
+inline constexpr wchar_t FIELD_156[] = L"156";
+
 }  // namespace Olvex::Interface
