@@ -71,7 +71,7 @@ std::wstring OrderNumberOf(const Json::Value& entry) {
     return MemberText(entry, FIELD_ORDER_NO, std::wstring());
 }
 
-void MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
+bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
                      const Json::Value& followUp, int option) {
     std::vector<Json::Value> entries;
     if (orders.isArray()) {
@@ -81,7 +81,7 @@ void MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json:
         }
     }
     if (entries.empty())
-        return;
+        return false;
 
     std::vector<CancelWorkItem>& jobs = table[key];
     for (const Json::Value& entry : entries)
@@ -91,7 +91,7 @@ void MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json:
         if (!job.failed && job.followUp == followUp) {
             for (const Json::Value& entry : entries)
                 job.orders.append(entry);
-            return;
+            return true;
         }
     }
     CancelWorkItem job;
@@ -100,20 +100,13 @@ void MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json:
         job.orders.append(entry);
     job.option = option;
     jobs.push_back(std::move(job));
+    return true;
 }
 
 bool CancelQueue::AddToQueue(const Json::Value& account, const Json::Value& orders,
                              const Json::Value& followUp, int option) {
-    const Json::Value key = CancelWorkKey(account);
     CRecursiveLockGuard lock(queueLock_);
-    MergeCancelWork(queue_, key, orders, followUp, option);
-    // A merge that found no order leaves no entry behind.
-    const auto it = queue_.find(key);
-    if (it != queue_.end() && it->second.empty()) {
-        queue_.erase(it);
-        return false;
-    }
-    return it != queue_.end();
+    return MergeCancelWork(queue_, CancelWorkKey(account), orders, followUp, option);
 }
 
 CancelWorkTable CancelQueue::TakeCancelQueue() {

@@ -39,13 +39,13 @@ std::wstring OrderNumberOf(const Json::Value& entry);
 
 // Merges one job into `table` under `key`:
 //  - entries that are not objects or have no order number are left out; a job left with none changes
-//    nothing;
+//    nothing (and makes no entry for the key);
 //  - an order number lives in one job only: the newest job wins, and an earlier job left without orders
 //    is removed;
 //  - the orders join the first job that has an equal follow-up (whole-value equality) and has not
 //    failed, keeping that job's option; otherwise the job is appended.
-// The caller holds the table's lock.
-void MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
+// Answers whether anything was merged. The caller holds the table's lock.
+bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
                      const Json::Value& followUp, int option);
 
 // The engine's cancel machinery apart from its thread. Thread-safe: the queue is fed by any thread, the
