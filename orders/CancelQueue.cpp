@@ -2,6 +2,9 @@
 // replies and pushes against the wait records.
 #include "orders/CancelQueue.h"
 
+#include <set>
+#include <string_view>
+
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/FieldIds.h"
 #include "OlvexUtility/Handle"
@@ -26,28 +29,64 @@ std::wstring MemberText(const Json::Value& value, const wchar_t* name, const std
     return member.isNull() ? std::wstring() : JsonToString(member);
 }
 
-// The request key of a wait record; empty for a record whose cancel was not sent or got no key, which
-// no reply can match.
-std::wstring RequestKeyOf(const Json::Value& entry) {
-    return MemberText(entry, FIELD_REQ_KEY, std::wstring());
+// A member's text as a view into the value when it is a string (no copy); false for anything else.
+bool StringMember(const Json::Value& value, std::wstring_view name, std::wstring_view& text) {
+    if (!value.isObject())
+        return false;
+    const Json::Value* member = value.find(name.data(), name.data() + name.size());
+    const wchar_t* begin = nullptr;
+    const wchar_t* end = nullptr;
+    if (member == nullptr || !member->getString(&begin, &end))
+        return false;
+    text = std::wstring_view(begin, static_cast<std::size_t>(end - begin));
+    return true;
 }
 
-bool HoldsOrder(const CancelWorkItem& item, const std::wstring& orderNo) {
-    for (const Json::Value& entry : item.orders) {
-        if (OrderNumberOf(entry) == orderNo)
-            return true;
-    }
-    return false;
+// Whether the member's text equals `text`; without building a text for the common string members.
+bool MemberIs(const Json::Value& value, std::wstring_view name, std::wstring_view text) {
+    std::wstring_view own;
+    if (StringMember(value, name, own))
+        return own == text;
+    return MemberText(value, std::wstring(name).c_str(), std::wstring()) == text;
 }
 
-// Removes the entries of `orderNo` from every job of `jobs`, and the jobs left empty.
-void RemoveOrder(std::vector<CancelWorkItem>& jobs, const std::wstring& orderNo) {
+// The request key of a wait record names it only when it is not empty: a record whose cancel was not
+// sent, or got no key, no reply can match.
+bool HasRequestKey(const Json::Value& entry, const std::wstring& key) {
+    return !key.empty() && entry.isObject() && entry.isMember(FIELD_REQ_KEY) &&
+           MemberIs(entry, FIELD_REQ_KEY, key);
+}
+
+bool HasOrderNumber(const Json::Value& entry, const std::wstring& number) {
+    return !number.empty() && MemberIs(entry, FIELD_ORDER_NO, number);
+}
+
+// The number of an entry, as a view when the entry holds it as a string, else as `storage`'s text.
+std::wstring_view NumberView(const Json::Value& entry, std::wstring& storage) {
+    std::wstring_view view;
+    if (StringMember(entry, FIELD_ORDER_NO, view))
+        return view;
+    storage = OrderNumberOf(entry);
+    return storage;
+}
+
+// Removes the entries whose numbers are in `numbers` from every job of `jobs`, and the jobs left empty.
+// One pass over the account's work whatever the number of entries merged.
+void RemoveOrders(std::vector<CancelWorkItem>& jobs, const std::set<std::wstring, std::less<>>& numbers) {
+    std::wstring storage;
     for (CancelWorkItem& job : jobs) {
-        if (!HoldsOrder(job, orderNo))
+        bool holds = false;
+        for (const Json::Value& entry : job.orders) {
+            if (numbers.count(NumberView(entry, storage)) != 0) {
+                holds = true;
+                break;
+            }
+        }
+        if (!holds)
             continue;
         Json::Value kept(Json::arrayValue);
         for (const Json::Value& entry : job.orders) {
-            if (OrderNumberOf(entry) != orderNo)
+            if (numbers.count(NumberView(entry, storage)) == 0)
                 kept.append(entry);
         }
         job.orders = std::move(kept);
@@ -73,10 +112,15 @@ std::wstring OrderNumberOf(const Json::Value& entry) {
 
 bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
                      const Json::Value& followUp, int option) {
+    // An order named twice in one job is cancelled and waited for once.
     std::vector<Json::Value> entries;
+    std::set<std::wstring, std::less<>> numbers;
     if (orders.isArray()) {
         for (const Json::Value& entry : orders) {
-            if (entry.isObject() && !OrderNumberOf(entry).empty())
+            if (!entry.isObject())
+                continue;
+            std::wstring number = OrderNumberOf(entry);
+            if (!number.empty() && numbers.insert(std::move(number)).second)
                 entries.push_back(entry);
         }
     }
@@ -84,8 +128,8 @@ bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json:
         return false;
 
     std::vector<CancelWorkItem>& jobs = table[key];
-    for (const Json::Value& entry : entries)
-        RemoveOrder(jobs, OrderNumberOf(entry));
+    if (!jobs.empty())
+        RemoveOrders(jobs, numbers);
 
     for (CancelWorkItem& job : jobs) {
         if (!job.failed && job.followUp == followUp) {
@@ -123,12 +167,12 @@ CancelWorkTable CancelQueue::TakeCancelQueue() {
 void CancelQueue::RegisterBatch(const CancelWorkTable& batch) {
     CRecursiveLockGuard lock(keptLock_);
     for (const auto& [key, jobs] : batch) {
+        // A job's records merged at once end where merging them one by one would put them.
         for (const CancelWorkItem& job : jobs) {
-            for (const Json::Value& entry : job.orders) {
-                Json::Value records(Json::arrayValue);
+            Json::Value records(Json::arrayValue);
+            for (const Json::Value& entry : job.orders)
                 records.append(WaitRecord(OrderNumberOf(entry)));
-                MergeCancelWork(kept_, key, records, job.followUp, job.option);
-            }
+            MergeCancelWork(kept_, key, records, job.followUp, job.option);
         }
     }
 }
@@ -175,7 +219,7 @@ void CancelQueue::RecordRequestKey(const Json::Value& key, const std::wstring& o
         return;
     for (CancelWorkItem& job : it->second) {
         for (Json::Value& entry : job.orders) {
-            if (OrderNumberOf(entry) == orderNo) {
+            if (HasOrderNumber(entry, orderNo)) {
                 entry[FIELD_REQ_KEY] = requestKey;
                 return;
             }
@@ -201,9 +245,7 @@ std::vector<std::pair<int, Json::Value>> CancelQueue::TakeCancelWork(const Json:
     // The entry that the reply names: by request key (replies) or by order number (pushes). An empty
     // key or number names nothing.
     const auto names = [&](const Json::Value& entry) {
-        if (byRequestKey)
-            return !key5.empty() && RequestKeyOf(entry) == key5;
-        return !no65.empty() && OrderNumberOf(entry) == no65;
+        return byRequestKey ? HasRequestKey(entry, key5) : HasOrderNumber(entry, no65);
     };
 
     bool matched = false;
@@ -212,8 +254,10 @@ std::vector<std::pair<int, Json::Value>> CancelQueue::TakeCancelWork(const Json:
         release = false;
         for (const CancelWorkItem& job : jobs) {
             for (const Json::Value& entry : job.orders) {
-                if (!key5.empty() && RequestKeyOf(entry) == key5)
+                if (HasRequestKey(entry, key5)) {
                     matched = true;
+                    break;
+                }
             }
         }
     } else if (!byRequestKey) {
@@ -229,19 +273,15 @@ std::vector<std::pair<int, Json::Value>> CancelQueue::TakeCancelWork(const Json:
         return released;
 
     for (auto job = jobs.begin(); job != jobs.end();) {
-        Json::Value rest(Json::arrayValue);
-        bool found = false;
-        for (const Json::Value& entry : job->orders) {
-            if (!found && names(entry))
-                found = true;
-            else
-                rest.append(entry);
-        }
-        if (!found) {
+        const Json::ArrayIndex count = job->orders.size();
+        Json::ArrayIndex index = 0;
+        while (index < count && !names(job->orders[index]))
+            ++index;
+        if (index == count) {
             ++job;
             continue;
         }
-        job->orders = std::move(rest);
+        job->orders.removeIndex(index, nullptr);
         if (!release)
             job->failed = true;
         if (!job->orders.empty()) {

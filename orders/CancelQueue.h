@@ -39,7 +39,7 @@ std::wstring OrderNumberOf(const Json::Value& entry);
 
 // Merges one job into `table` under `key`:
 //  - entries that are not objects or have no order number are left out; a job left with none changes
-//    nothing (and makes no entry for the key);
+//    nothing (and makes no entry for the key); a number named twice counts once;
 //  - an order number lives in one job only: the newest job wins, and an earlier job left without orders
 //    is removed;
 //  - the orders join the first job that has an equal follow-up (whole-value equality) and has not
