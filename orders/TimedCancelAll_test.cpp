@@ -12,6 +12,7 @@ namespace Olvex::Orders {
 namespace {
 
 using Json::testing::J;
+using testing::Handle;
 using testing::TimedCancelAllPlatform;
 
 const CivilDate kToday{2026, 12, 28};
@@ -151,6 +152,18 @@ TEST(TimedCancelAll, WithoutAServiceNothingChanges) {
         EXPECT_EQ(platform.time->TimerCount(), 0u);
         EXPECT_EQ(ChangePosts(platform), 0u);
     }
+}
+
+TEST(TimedCancelAll, AComponentWithoutTheTimerIdChangesNothing) {
+    TimedCancelAllPlatform platform(Settings(true, L"2026-12-27 15:00:00", 0));
+    platform.component = Handle<testing::TimerOwnerComponent>();
+    Handle<Kernel::testing::PlainComponent> plain(
+        new Kernel::testing::PlainComponent(Handle<Interface::KernelI>(platform.platform.kernel.get())));
+    EXPECT_TRUE(ApplyTimedCancelAll(Json::Value(), kToday).isNull());
+    OnTimedCancelAll();
+    EXPECT_TRUE(platform.SwitchedOn());
+    EXPECT_EQ(platform.time->TimerCount(), 0u);
+    EXPECT_EQ(ChangePosts(platform), 0u);
 }
 
 TEST(TimedCancelAll, AFiredOneDateTimerEndsTheSetting) {
