@@ -68,7 +68,7 @@ bool ThisComponent::Start() {
 
 bool ThisComponent::Stop() {
     if (Handle<Interface::TimeServiceI> time = Olvex::Kernel::GetTimeSvc())
-        time->RemoveTimer(timedCancelAllTimerId_);
+        time->RemoveTimer(timedCancelAllTimerId_.Get());
 
     if (engine_) {
         // Stopped whether or not the registry is still there: the engine must not outlive the component

@@ -9,6 +9,7 @@
 #include "engine/QXTEngineInterface.h"
 #include "framework/json/Value.h"
 #include "framework/kernel/Component.h"
+#include "orders/TimedCancelAll.h"
 #include "port/Mutex.h"
 #include "port/WinTypes.h"
 #include "ui/HotKeyOrderMonitor.h"
@@ -18,7 +19,8 @@
 // Start runs once: a second Start does nothing until Stop. Stop always stops the engine it holds and
 // releases it, unregistering it only while the service registry is there.
 class ThisComponent final : public virtual Olvex::Kernel::Component,
-                            public virtual Olvex::Kernel::MsgHandler {
+                            public virtual Olvex::Kernel::MsgHandler,
+                            public virtual Olvex::Orders::TimedCancelAllTimerOwner {
 public:
     explicit ThisComponent(Olvex::Utility::Handle<Olvex::Interface::KernelI> kernel);
     ~ThisComponent() override;
@@ -39,6 +41,9 @@ public:
     // content-window service keeps it until the component goes.
     Olvex::Utility::Handle<CWHotKeyOrderMonitorProvider> MonitorProvider() const { return monitorProvider_; }
 
+    // The timed cancel-all timer id, which the engine's timed cancel-all operations replace.
+    Olvex::Orders::TimedCancelAllTimerId& TimedCancelAllTimer() override { return timedCancelAllTimerId_; }
+
 private:
     Olvex::Utility::Handle<QXTEngineInterface> engine_;
     // Read on the centre's thread (MSG_ACCOUNT_CONTRACTS_RELOAD) while Start or Stop may replace it on the
@@ -47,7 +52,7 @@ private:
     Olvex::Utility::Handle<QXTContractInterface> contract_ GUARDED_BY(contractMutex_);
     Olvex::Utility::Handle<CWHotKeyOrderMonitorProvider> monitorProvider_;
     // The timed cancel-all timer that Stop hands to the time service; null: none.
-    Json::Value timedCancelAllTimerId_;
+    Olvex::Orders::TimedCancelAllTimerId timedCancelAllTimerId_;
     bool started_ = false;
 };
 

@@ -8,24 +8,7 @@
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
 
-// ---- Cloud condition orders and timed cancel-all -----------------------------------------------------
-Json::Value QXTEngineInterface::ApplyTimedCancelAll(const Json::Value&) {
-    return Json::Value();
-}
-void QXTEngineInterface::OnTimedCancelAll() {}
-
 // ---- Order flow control ------------------------------------------------------------------------------
 bool QXTEngineInterface::PromptOrderFlowControl(const Json::Value&, HWND) {
     return false;
-}
-bool QXTEngineInterface::IsInOrderFlowControl(const Json::Value&) {
-    return false;
-}
-
-// ---- Cancel work ------------------------------------------------------------------------------------
-void QXTEngineInterface::QueueCancelWork(const Json::Value&, const Json::Value&, const Json::Value&, int) {}
-std::vector<std::pair<int, Json::Value>> QXTEngineInterface::TakeCancelWork(HWND, const Json::Value&,
-                                                                            const Json::Value&,
-                                                                            const Json::Value&, bool) {
-    return {};
 }

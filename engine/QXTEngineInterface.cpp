@@ -22,6 +22,7 @@ QXTEngineInterface::QXTEngineInterface()
 }
 
 QXTEngineInterface::~QXTEngineInterface() {
+    StopCancelOrderThread();
     // Detaches it: no callback of it runs after this.
     soundNotify_.reset();
     strategy_.reset();
@@ -36,10 +37,12 @@ void QXTEngineInterface::StartService() {
     cloudEnabled_ = ReadCloudEnabled(document);
     soundNotify_->RegisterTimedSounds();
     SetGlobalString(L"StartTime", GetCurrentDateTime());
+    StartCancelOrderThread();
 }
 
 void QXTEngineInterface::StopService() {
     soundNotify_->UnregisterTimedSounds();
+    StopCancelOrderThread();
     // The log must not lose the lines of a run that ends right after the stop.
     if (KZSvc::LoggerMgr* mgr = GetEngineLoggerMgr())
         mgr->Flush();

@@ -18,8 +18,11 @@
 #include "engine/QXTCfg.h"
 #include "framework/json/Value.h"
 #include "framework/kernel/ServiceInterface.h"
+#include "orders/CancelOrderThread.h"
+#include "orders/CancelQueue.h"
 #include "orders/SmartOrderRegistry.h"
 #include "port/CriticalSection.h"
+#include "port/Mutex.h"
 
 namespace KZSvc {
 class LoggerMgr;
@@ -298,7 +301,24 @@ public:
     int BindToVirtualAccount(const Json::Value& vAccountRecord, const Json::Value& entityAccount,
                              bool singleAccountRule, Json::Value& vAccountOut, std::wstring& error);
 
+    // ---- Order control: the cancel queue and the cancel-order thread ----
+    using CancelOrderThread = Olvex::Orders::CancelOrderThread;
+    // The cancel queue, the kept cancel work and the pending flag; they have their own locks.
+    Olvex::Orders::CancelQueue& CancelWork() { return cancelWork_; }
+    // The cancel-order thread while the engine holds it (from StartService to StopService); else empty.
+    Olvex::Utility::Handle<CancelOrderThread> GetCancelOrderThread() const EXCLUDES(cancelThreadMutex_);
+
 private:
+    // Creates and starts the thread (StartService); stops, joins and releases it (StopService, and the
+    // destructor for an engine that was never stopped, since the thread works on this engine's queue).
+    void StartCancelOrderThread() EXCLUDES(cancelThreadMutex_);
+    void StopCancelOrderThread() EXCLUDES(cancelThreadMutex_);
+
+    Olvex::Orders::CancelQueue cancelWork_;
+    // Guards the handle only: QueueCancelWork wakes the thread from any thread while the stop empties it.
+    mutable Olvex::Port::Mutex cancelThreadMutex_;
+    Olvex::Utility::Handle<CancelOrderThread> cancelOrderThread_ GUARDED_BY(cancelThreadMutex_);
+
     // What the login lock decided about a change of the current account.
     struct AccountChange {
         bool changed = false;

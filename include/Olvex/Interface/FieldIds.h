@@ -66,4 +66,11 @@ inline constexpr wchar_t FIELD_EDITION[] = L"445";
 inline constexpr wchar_t FIELD_OS_INFO[] = L"7010";
 inline constexpr wchar_t FIELD_CLIENT_VERSION_COPY[] = L"7055";
 
+// Reply heads and order records of the cancel machinery: the return code (integer text, below 0 a
+// failure), the request key, the order number and the order's status, all texts.
+inline constexpr wchar_t FIELD_RET_CODE[] = L"1";
+inline constexpr wchar_t FIELD_REQ_KEY[] = L"5";
+inline constexpr wchar_t FIELD_ORDER_NO[] = L"65";
+inline constexpr wchar_t FIELD_156[] = L"156";
+
 }  // namespace Olvex::Interface

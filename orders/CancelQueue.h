@@ -1,0 +1,120 @@
+// The cancel queue, the kept cancel work and the pending flag: cancel jobs that other components queue,
+// the wait records of the cancels the worker sent, and whether the worker is busy with a batch.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OlvexUtility/RecursiveLock.h"
+#include "framework/json/Value.h"
+#include "port/ThreadAnnotations.h"
+
+namespace Olvex::Orders {
+
+// One cancel job.
+struct CancelWorkItem {
+    // The order to place once every order of the job is confirmed cancelled; null: the job only cancels.
+    Json::Value followUp;
+    // In the queue: the order records to cancel (each with its order number "65"). In the kept work: wait
+    // records, {"65": number} until the cancel is sent, {"5": request key, "65": number} after.
+    Json::Value orders = Json::Value(Json::arrayValue);
+    // Handed back unchanged with the follow-up.
+    int option = 0;
+    // Some order of the job failed to cancel or ended otherwise (filled): the follow-up is never placed,
+    // and no later job joins this one.
+    bool failed = false;
+};
+
+// Account id (the account record's "EAccountID" value) -> its jobs in the order they were queued.
+using CancelWorkTable = std::map<Json::Value, std::vector<CancelWorkItem>>;
+
+// The key of an account record in the tables: its "EAccountID" value, null when it has none.
+Json::Value CancelWorkKey(const Json::Value& account);
+
+// The text of an order entry's order number; empty when it has none.
+std::wstring OrderNumberOf(const Json::Value& entry);
+
+// Merges one job into `table` under `key`:
+//  - entries that are not objects or have no order number are left out; a job left with none changes
+//    nothing (and makes no entry for the key); a number named twice counts once;
+//  - an order number lives in one job only: the newest job wins, and an earlier job left without orders
+//    is removed;
+//  - the orders join the first job that has an equal follow-up (whole-value equality) and has not
+//    failed, keeping that job's option; otherwise the job is appended.
+// Answers whether anything was merged. The caller holds the table's lock.
+bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
+                     const Json::Value& followUp, int option);
+
+// The engine's cancel machinery apart from its thread. Thread-safe: the queue is fed by any thread, the
+// batch passes run on the worker, TakeCancelWork on the trade monitor's UI thread and the flow-control
+// test on any thread.
+//
+// Locks: the queue lock, the kept-work lock and the pending lock; the only nesting is the queue lock,
+// then the pending lock (TakeCancelQueue). Account objects are called outside every lock.
+class CancelQueue {
+public:
+    CancelQueue() = default;
+    CancelQueue(const CancelQueue&) = delete;
+    CancelQueue& operator=(const CancelQueue&) = delete;
+
+    // Merges a job into the queue under the account's "EAccountID". False when nothing was queued (no
+    // entry of `orders` has an order number).
+    bool AddToQueue(const Json::Value& account, const Json::Value& orders, const Json::Value& followUp,
+                    int option) EXCLUDES(queueLock_);
+
+    // Moves the whole queue out. When it was not empty the pending flag is set (inside the queue lock, so
+    // the flow-control test never sees the work in neither place); it stays set until EndBatch.
+    CancelWorkTable TakeCancelQueue() EXCLUDES(queueLock_, pendingLock_);
+
+    // The registration pass: every order of the batch gets its wait record {"65"} before the first cancel
+    // leaves, so a fast reply always finds it. One hold of the kept-work lock for the whole batch, so
+    // that a push cannot find a job half registered.
+    void RegisterBatch(const CancelWorkTable& batch) EXCLUDES(keptLock_);
+
+    // The sending pass: for every account, job and order in order, the account object's CancelOrder
+    // ([null, order record], null), then the request key of its answer goes into the order's wait record
+    // in place. A wait record that a reply consumed meanwhile is not made again. `keepRunning` is asked
+    // before each account, job and order; once it answers false the rest of the batch is dropped. An
+    // account without an account object (or without the manager) is skipped; its wait records stay.
+    void SendBatch(const CancelWorkTable& batch, const std::function<bool()>& keepRunning)
+        EXCLUDES(keptLock_);
+
+    // The batch is over (sent, dropped or cut short): clears the pending flag.
+    void EndBatch() EXCLUDES(pendingLock_);
+
+    // Takes the kept work that a reply or push confirms and answers the (option, follow-up) pairs whose
+    // jobs are now all confirmed cancelled, in job order. `head` is a reply head ("1" return code, "5"
+    // request key), `record` an order record ("65" number, "156" status); byRequestKey true for replies
+    // (only failures, matched by request key, count), false for order pushes (matched by order number:
+    // status "4" or "5" cancelled, "6" still waiting, anything else the order ended otherwise).
+    std::vector<std::pair<int, Json::Value>> TakeCancelWork(const Json::Value& account,
+                                                            const Json::Value& head,
+                                                            const Json::Value& record, bool byRequestKey)
+        EXCLUDES(keptLock_);
+
+    // True while the account has jobs in the queue.
+    bool HasQueuedWork(const Json::Value& account) const EXCLUDES(queueLock_);
+    // True from a non-empty take until EndBatch.
+    bool IsPending() const EXCLUDES(pendingLock_);
+
+    // Copies, for inspection.
+    CancelWorkTable QueuedWork() const EXCLUDES(queueLock_);
+    CancelWorkTable KeptWork() const EXCLUDES(keptLock_);
+
+private:
+    // Sets the request key of the wait record of `orderNo`; nothing when no job of the account holds one.
+    void RecordRequestKey(const Json::Value& key, const std::wstring& orderNo, const std::wstring& requestKey)
+        EXCLUDES(keptLock_);
+
+    mutable CRecursiveLock queueLock_;
+    mutable CRecursiveLock keptLock_;
+    mutable CRecursiveLock pendingLock_;
+    CancelWorkTable queue_ GUARDED_BY(queueLock_);
+    CancelWorkTable kept_ GUARDED_BY(keptLock_);
+    bool pending_ GUARDED_BY(pendingLock_) = false;
+};
+
+}  // namespace Olvex::Orders
