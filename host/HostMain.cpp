@@ -55,6 +55,8 @@ constexpr char kStepsText[] =
     "  {\"virtualAccount\": VAccountID}                 what it was sent\n"
     "  {\"logLines\": {logger, contains}}               log lines (a logger id or \"engine\")\n"
     "  {\"component\": \"Start\" | \"Stop\"}                the component's own operation\n"
+    "  {\"selfTrade\": {category, on}}                   the self-trade prevention switch of a market\n"
+    "  {\"instructions\": true}                          the platform's own instructions received so far\n"
     "The UI side, on the platform's UI thread; windows are named by the step that makes them, or are\n"
     "\"main\" (the frame's main window) and \"panel\" (the open combo trade panel):\n"
     "  {\"createWindow\": {name, text}}                 a headless window (\"$win:NAME\" as a window "

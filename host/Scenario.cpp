@@ -49,6 +49,8 @@ const Action kActions[] = {
     {L"cloud", ScenarioStep::Kind::kCloud, nullptr},
     {L"settings", ScenarioStep::Kind::kSettings, nullptr},
     {L"sounds", ScenarioStep::Kind::kSounds, nullptr},
+    {L"selfTrade", ScenarioStep::Kind::kSelfTrade, nullptr},
+    {L"instructions", ScenarioStep::Kind::kInstructions, nullptr},
 };
 
 // The names of windows that need no step to make them.
@@ -328,6 +330,20 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
                 return L"\"sounds\" must be true";
             step.name = L"sounds";
             return std::wstring();
+        case ScenarioStep::Kind::kSelfTrade: {
+            const std::wstring unknown = value.isObject() ? UnknownMember(value, {L"category", L"on"}) : L"";
+            if (!value.isObject() || !unknown.empty() || !IsNonEmptyText(value[L"category"]) ||
+                !value[L"on"].isBool())
+                return L"\"selfTrade\" needs \"category\" (a market name) and \"on\" (a boolean)";
+            step.value = value;
+            step.name = L"selfTrade " + value[L"category"].asString();
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kInstructions:
+            if (!value.isBool() || !value.asBool())
+                return L"\"instructions\" must be true";
+            step.name = L"instructions";
+            return std::wstring();
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -473,7 +489,7 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
                     L"virtualAccount, logLines, createWindow, comboTradePanel, createContentWindow, do, "
                     L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox, cloud, "
-                    L"settings, sounds)";
+                    L"settings, sounds, selfTrade, instructions)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);

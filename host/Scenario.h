@@ -94,7 +94,9 @@ struct ScenarioStep {
         kAnswerBox,
         kCloud,
         kSettings,
-        kSounds
+        kSounds,
+        kSelfTrade,
+        kInstructions
     };
 
     Kind kind = Kind::kCall;

@@ -320,6 +320,20 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
         case ScenarioStep::Kind::kSettings:
             platform.Settings().WriteSection(step.value[L"table"].asString(), step.value[L"value"]);
             break;
+        case ScenarioStep::Kind::kSelfTrade:
+            platform.Settings().SetSelfTradePrevention(step.value[L"category"].asString(),
+                                                       step.value[L"on"].asBool());
+            break;
+        case ScenarioStep::Kind::kInstructions:
+            result.value = Json::Value(Json::arrayValue);
+            for (const InstructService::Instruct& instruct : platform.Instructions().Unrouted()) {
+                Json::Value row(Json::objectValue);
+                row[L"Instruct"] = Json::Value(instruct.name);
+                row[L"Param"] = instruct.param;
+                row[L"Option"] = instruct.option;
+                result.value.append(std::move(row));
+            }
+            break;
         case ScenarioStep::Kind::kSounds:
             // What the posted messages cause is played on the centre's thread: let it finish first.
             platform.Drive();

@@ -75,6 +75,10 @@ TEST(Scenario, ReadsEachKindOfStep) {
         {LR"({"settings": {"table": "T", "value": {"k": 1}}})", Kind::kSettings, L"settings T", L"", L"null",
          LR"({"table": "T", "value": {"k": 1}})", 0, 2000, 0},
         {LR"({"sounds": true})", Kind::kSounds, L"sounds", L"", L"null", L"null", 0, 2000, 0},
+        {LR"({"selfTrade": {"category": "期货", "on": true}})", Kind::kSelfTrade, L"selfTrade 期货", L"",
+         L"null", LR"({"category": "期货", "on": true})", 0, 2000, 0},
+        {LR"({"instructions": true})", Kind::kInstructions, L"instructions", L"", L"null", L"null", 0, 2000,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
@@ -124,7 +128,8 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
          L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
          L"logLines, createWindow, comboTradePanel, createContentWindow, do, executeCommand, "
-         L"closeContentWindow, pressButton, windowTree, answerBox, cloud, settings, sounds)"},
+         L"closeContentWindow, pressButton, windowTree, answerBox, cloud, settings, sounds, selfTrade, "
+         L"instructions)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
@@ -191,6 +196,13 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"settings": {"table": "T", "value": {}, "file": "x"}}])",
          L"step 1: \"settings\" needs \"table\" (a name) and \"value\" (the table, an object)"},
         {LR"([{"sounds": false}])", L"step 1: \"sounds\" must be true"},
+        {LR"([{"selfTrade": {"category": "期货"}}])",
+         L"step 1: \"selfTrade\" needs \"category\" (a market name) and \"on\" (a boolean)"},
+        {LR"([{"selfTrade": {"category": "", "on": true}}])",
+         L"step 1: \"selfTrade\" needs \"category\" (a market name) and \"on\" (a boolean)"},
+        {LR"([{"selfTrade": {"category": "期货", "on": 1, "x": 2}}])",
+         L"step 1: \"selfTrade\" needs \"category\" (a market name) and \"on\" (a boolean)"},
+        {LR"([{"instructions": "all"}])", L"step 1: \"instructions\" must be true"},
     };
     for (const auto& c : cases) {
         Scenario scenario;

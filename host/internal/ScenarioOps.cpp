@@ -173,6 +173,22 @@ const EngineOperation kEngineOperations[] = {
     {L"BuildComboOrderRequest", "JJJ", "account smartOrderList comboItem", [](QXTEngineI& e, const Arguments& a) {
         return e.BuildComboOrderRequest(a.J(0), a.J(1), a.J(2));
     }},
+    {L"OpenAccountConfig", "TIJ", "path fileType account", [](QXTEngineI& e, const Arguments& a) {
+        e.OpenAccountConfig(a.T(0).c_str(), a.I(1), a.J(2));
+        return Json::Value();
+    }},
+    {L"SetAccountConfigString", "TTTIIJ", "section key value fileType mode account",
+     [](QXTEngineI& e, const Arguments& a) {
+         e.SetAccountConfigString(a.T(0).c_str(), a.T(1).c_str(), a.T(2).c_str(), a.I(3), a.I(4), a.J(5));
+         return Json::Value();
+     }},
+    {L"ExecuteStrategyCommand", "JJT", "account item command", [](QXTEngineI& e, const Arguments& a) {
+        return e.ExecuteStrategyCommand(a.J(0), a.J(1), a.T(2));
+    }},
+    {L"HandleSuspendTimeReject", "JJJwi", "account order errorInfo hWnd orderSource",
+     [](QXTEngineI& e, const Arguments& a) {
+         return Json::Value(e.HandleSuspendTimeReject(a.J(0), a.J(1), a.J(2), a.W(3), a.I(4)));
+     }},
     {L"BuildStrategyParams", "JJi", "account order orderSource", [](QXTEngineI& e, const Arguments& a) {
         return e.BuildStrategyParams(a.J(0), a.J(1), a.I(2));
     }},

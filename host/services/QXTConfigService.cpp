@@ -200,6 +200,15 @@ bool QXTConfigService::IsSelfTradePreventionOn(const std::wstring& category) {
     return on != nullptr && on->isBool() && on->asBool();
 }
 
+void QXTConfigService::SetSelfTradePrevention(const std::wstring& category, bool on) {
+    Port::MutexLock lock(mutex_);
+    Json::Value& switches = document_[L"SelfTradePrevention"];
+    if (!switches.isObject())
+        switches = Json::Value(Json::objectValue);
+    switches[category] = on;
+    SaveLocked();
+}
+
 bool QXTConfigService::GetPositionStopParams(const Json::Value&, const std::wstring& category,
                                              Json::Value& out, const Json::Value&, const std::wstring&) {
     Port::MutexLock lock(mutex_);

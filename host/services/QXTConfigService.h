@@ -58,6 +58,8 @@ public:
     // `out` unchanged for a category without an entry.
     void GetOrderSectionName(std::wstring& out, const std::wstring& category) override;
     bool IsSelfTradePreventionOn(const std::wstring& category) override;
+    // The user's self-trade prevention switch of a market, kept in the file.
+    void SetSelfTradePrevention(const std::wstring& category, bool on);
     // The account, order and direction do not change the answer here.
     bool GetPositionStopParams(const Json::Value& account, const std::wstring& category, Json::Value& out,
                                const Json::Value& order, const std::wstring& direction) override;

@@ -162,6 +162,20 @@ TEST_F(QXTConfigTest, WritesChangeReadsAndReachTheFile) {
     EXPECT_EQ(later->Document(), stored);
 }
 
+TEST_F(QXTConfigTest, SelfTradeSwitchChangesTheReadAndReachesTheFile) {
+    config->SetSelfTradePrevention(L"期货", false);
+    config->SetSelfTradePrevention(L"股票", true);
+    EXPECT_FALSE(config->IsSelfTradePreventionOn(L"期货"));
+    EXPECT_TRUE(config->IsSelfTradePreventionOn(L"股票"));
+    Handle<QXTConfigService> later(new QXTConfigService(folder.WidePath()));
+    EXPECT_FALSE(later->IsSelfTradePreventionOn(L"期货"));
+    EXPECT_TRUE(later->IsSelfTradePreventionOn(L"股票"));
+    // The rest of the document is kept.
+    std::wstring section;
+    later->GetOrderSectionName(section, L"期货");
+    EXPECT_EQ(section, L"期货下单设置");
+}
+
 TEST_F(QXTConfigTest, DerivedParameters) {
     std::wstring section = L"unchanged";
     config->GetOrderSectionName(section, L"期货");
