@@ -15,9 +15,6 @@ Json::Value QXTEngineInterface::ApplyTimedCancelAll(const Json::Value&) {
 void QXTEngineInterface::OnTimedCancelAll() {}
 
 // ---- Order flow control ------------------------------------------------------------------------------
-bool QXTEngineInterface::PromptOrderFlowControl(const Json::Value&, HWND) {
-    return false;
-}
 bool QXTEngineInterface::IsInOrderFlowControl(const Json::Value&) {
     return false;
 }
