@@ -51,6 +51,7 @@ HWND ChooseOwner(HWND parent) {
 bool QXTEngineInterface::PromptOrderFlowControl(const Json::Value& account, HWND parent) {
     if (!IsInOrderFlowControl(account))
         return false;
+    // Dialog templates are process-wide in this window layer: there is no module state to switch to.
     LentWindow owner(ChooseOwner(parent));
     COrderFlowCtrlTipDlg prompt(account, owner.Get());
     if (prompt.DoModal() != IDCANCEL)

@@ -165,6 +165,37 @@ TEST_F(FlowPromptTest, TheCancelMessageFromAnotherThreadEndsItWithCancel) {
         << "a closed prompt is no longer subscribed";
 }
 
+TEST_F(FlowPromptTest, TheCancelMessageEndsEveryOpenPrompt) {
+    ScriptedDlg outer(account, nullptr);
+    outer.clock = clock;
+    ScriptedDlg inner(J(LR"({"EAccountID": "88005678"})"), nullptr);
+    inner.clock = clock;
+    std::thread centre;
+    std::atomic<int> reached{-1};
+    INT_PTR innerResult = 0;
+    inner.onPoll = [&](ScriptedDlg&, int poll) {
+        if (poll == 1) {
+            centre = std::thread([&] {
+                reached = platform.scope.platform.normal->Deliver(Interface::MSG_FLOW_CONTROL_CANCEL,
+                                                                  Json::Value(), Json::Value());
+            });
+        }
+        return false;
+    };
+    // A second prompt opens over the first, as a second trading window's request would.
+    outer.onPoll = [&](ScriptedDlg&, int poll) {
+        if (poll == 1) {
+            innerResult = inner.DoModal();
+            centre.join();
+        }
+        return false;
+    };
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    EXPECT_EQ(innerResult, IDCANCEL);
+    EXPECT_EQ(reached.load(), 2);
+    EXPECT_TRUE(CallsOf(L"WriteAccountLog").empty());
+}
+
 TEST_F(FlowPromptTest, WithoutTheEngineThePollNeverEndsIt) {
     platform.scope.platform.registry->RemoveService(Interface::kQXTEngineServiceId);
     ScriptedDlg dlg(account, nullptr);
