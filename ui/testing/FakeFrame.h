@@ -54,15 +54,16 @@ public:
 };
 
 // "Olvex.Platform.Service.UIFrame": FindContentWindow answers the panel for "CWComboTradePanel" while one
-// is open, and nothing for any other type.
+// is open, and nothing for any other type; GetMainWnd answers `mainWnd`.
 class FakeUIFrame final : public Kernel::ServiceInterface, public Interface::UIFrameI {
 public:
     FakeUIFrame();
 
-    HWND GetMainWnd() override { return nullptr; }
+    HWND GetMainWnd() override { return mainWnd; }
     void FindContentWindow(Handle<Interface::ContentWindowI>& window, const std::wstring& type) override;
 
     Handle<FakePanel> panel;  // empty: no panel open
+    HWND mainWnd = nullptr;
     int finds = 0;
 };
 
