@@ -89,6 +89,25 @@ std::vector<CancelWorkItem> AccountCancelWork::Jobs() const {
     return jobs;
 }
 
+std::vector<CancelWorkItem> AccountCancelWork::TakeJobs() {
+    std::vector<CancelWorkItem> jobs;
+    jobs.reserve(jobs_.size());
+    for (Job& job : jobs_) {
+        CancelWorkItem item;
+        item.followUp = std::move(job.followUp);
+        for (Entry& entry : job.orders)
+            item.orders.append(std::move(entry.value));
+        item.option = job.option;
+        item.failed = job.failed;
+        jobs.push_back(std::move(item));
+    }
+    jobs_.clear();
+    byNumber_.clear();
+    byRequestKey_.clear();
+    followUps_.clear();
+    return jobs;
+}
+
 AccountCancelWork::JobList::iterator AccountCancelWork::AddJob(const Json::Value& followUp, int option,
                                                                bool failed) {
     Job& job = jobs_.emplace_back();
@@ -262,8 +281,11 @@ CancelWorkTable CancelQueue::TakeCancelQueue() {
             pending_ = true;
         }
     }
-    // The worker's batch is a plain copy: it is only walked in order.
-    return Plain(taken);
+    // The worker's batch is plain: it is only walked in order.
+    CancelWorkTable batch;
+    for (auto& [key, work] : taken)
+        batch.emplace(key, work.TakeJobs());
+    return batch;
 }
 
 void CancelQueue::RegisterBatch(const CancelWorkTable& batch) {

@@ -67,6 +67,8 @@ public:
     bool Empty() const { return jobs_.empty(); }
     // The plain form, jobs in order.
     std::vector<CancelWorkItem> Jobs() const;
+    // The plain form, moved out; the work is left empty.
+    std::vector<CancelWorkItem> TakeJobs();
 
     // The merge rules of MergeCancelWork for entries already reduced to (number, entry) pairs, each number
     // not empty and named once.
