@@ -2,8 +2,8 @@
 // replies and pushes against the wait records.
 #include "orders/CancelQueue.h"
 
+#include <iterator>
 #include <set>
-#include <string_view>
 
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/FieldIds.h"
@@ -29,69 +29,21 @@ std::wstring MemberText(const Json::Value& value, const wchar_t* name, const std
     return member.isNull() ? std::wstring() : JsonToString(member);
 }
 
-// A member's text as a view into the value when it is a string (no copy); false for anything else.
-bool StringMember(const Json::Value& value, std::wstring_view name, std::wstring_view& text) {
-    if (!value.isObject())
-        return false;
-    const Json::Value* member = value.find(name.data(), name.data() + name.size());
-    const wchar_t* begin = nullptr;
-    const wchar_t* end = nullptr;
-    if (member == nullptr || !member->getString(&begin, &end))
-        return false;
-    text = std::wstring_view(begin, static_cast<std::size_t>(end - begin));
-    return true;
-}
-
-// Whether the member's text equals `text`; without building a text for the common string members.
-bool MemberIs(const Json::Value& value, std::wstring_view name, std::wstring_view text) {
-    std::wstring_view own;
-    if (StringMember(value, name, own))
-        return own == text;
-    return MemberText(value, std::wstring(name).c_str(), std::wstring()) == text;
-}
-
-// The request key of a wait record names it only when it is not empty: a record whose cancel was not
-// sent, or got no key, no reply can match.
-bool HasRequestKey(const Json::Value& entry, const std::wstring& key) {
-    return !key.empty() && entry.isObject() && entry.isMember(FIELD_REQ_KEY) &&
-           MemberIs(entry, FIELD_REQ_KEY, key);
-}
-
-bool HasOrderNumber(const Json::Value& entry, const std::wstring& number) {
-    return !number.empty() && MemberIs(entry, FIELD_ORDER_NO, number);
-}
-
-// The number of an entry, as a view when the entry holds it as a string, else as `storage`'s text.
-std::wstring_view NumberView(const Json::Value& entry, std::wstring& storage) {
-    std::wstring_view view;
-    if (StringMember(entry, FIELD_ORDER_NO, view))
-        return view;
-    storage = OrderNumberOf(entry);
-    return storage;
-}
-
-// Removes the entries whose numbers are in `numbers` from every job of `jobs`, and the jobs left empty.
-// One pass over the account's work whatever the number of entries merged.
-void RemoveOrders(std::vector<CancelWorkItem>& jobs, const std::set<std::wstring, std::less<>>& numbers) {
-    std::wstring storage;
-    for (CancelWorkItem& job : jobs) {
-        bool holds = false;
-        for (const Json::Value& entry : job.orders) {
-            if (numbers.count(NumberView(entry, storage)) != 0) {
-                holds = true;
-                break;
-            }
-        }
-        if (!holds)
+// The entries of a job that merging keeps, as (number, entry): objects with an order number, each number
+// once (an order named twice in one job is cancelled and waited for once).
+std::vector<std::pair<std::wstring, Json::Value>> MergedEntries(const Json::Value& orders) {
+    std::vector<std::pair<std::wstring, Json::Value>> entries;
+    if (!orders.isArray())
+        return entries;
+    std::set<std::wstring, std::less<>> numbers;
+    for (const Json::Value& entry : orders) {
+        if (!entry.isObject())
             continue;
-        Json::Value kept(Json::arrayValue);
-        for (const Json::Value& entry : job.orders) {
-            if (numbers.count(NumberView(entry, storage)) == 0)
-                kept.append(entry);
-        }
-        job.orders = std::move(kept);
+        std::wstring number = OrderNumberOf(entry);
+        if (!number.empty() && numbers.insert(number).second)
+            entries.emplace_back(std::move(number), entry);
     }
-    std::erase_if(jobs, [](const CancelWorkItem& job) { return job.orders.empty(); });
+    return entries;
 }
 
 Json::Value WaitRecord(const std::wstring& orderNo) {
@@ -110,58 +62,230 @@ std::wstring OrderNumberOf(const Json::Value& entry) {
     return MemberText(entry, FIELD_ORDER_NO, std::wstring());
 }
 
+// ---- One account's indexed work ------------------------------------------------------------------------
+
+AccountCancelWork::AccountCancelWork(const std::vector<CancelWorkItem>& jobs) {
+    for (const CancelWorkItem& item : jobs) {
+        if (item.orders.empty())
+            continue;
+        const JobList::iterator job = AddJob(item.followUp, item.option, item.failed);
+        for (const Json::Value& entry : item.orders)
+            AddEntry(job, entry, OrderNumberOf(entry));
+    }
+}
+
+std::vector<CancelWorkItem> AccountCancelWork::Jobs() const {
+    std::vector<CancelWorkItem> jobs;
+    jobs.reserve(jobs_.size());
+    for (const Job& job : jobs_) {
+        CancelWorkItem item;
+        item.followUp = job.followUp;
+        for (const Entry& entry : job.orders)
+            item.orders.append(entry.value);
+        item.option = job.option;
+        item.failed = job.failed;
+        jobs.push_back(std::move(item));
+    }
+    return jobs;
+}
+
+std::vector<CancelWorkItem> AccountCancelWork::TakeJobs() {
+    std::vector<CancelWorkItem> jobs;
+    jobs.reserve(jobs_.size());
+    for (Job& job : jobs_) {
+        CancelWorkItem item;
+        item.followUp = std::move(job.followUp);
+        for (Entry& entry : job.orders)
+            item.orders.append(std::move(entry.value));
+        item.option = job.option;
+        item.failed = job.failed;
+        jobs.push_back(std::move(item));
+    }
+    jobs_.clear();
+    byNumber_.clear();
+    byRequestKey_.clear();
+    followUps_.clear();
+    return jobs;
+}
+
+AccountCancelWork::JobList::iterator AccountCancelWork::AddJob(const Json::Value& followUp, int option,
+                                                               bool failed) {
+    Job& job = jobs_.emplace_back();
+    job.followUp = followUp;
+    job.option = option;
+    job.failed = failed;
+    job.seq = nextSeq_++;
+    const JobList::iterator it = std::prev(jobs_.end());
+    if (!failed) {
+        // Equal follow-ups stand in job order: a new one goes after those already listed.
+        job.followUpNode = followUps_.emplace(followUp, it);
+        job.listed = true;
+    }
+    return it;
+}
+
+void AccountCancelWork::AddEntry(JobList::iterator job, Json::Value value, std::wstring number) {
+    Entry& entry = job->orders.emplace_back();
+    entry.value = std::move(value);
+    entry.seq = nextSeq_++;
+    entry.number = std::move(number);
+    entry.requestKey = MemberText(entry.value, FIELD_REQ_KEY, std::wstring());
+    const Location at{job, std::prev(job->orders.end())};
+    byNumber_.emplace(std::make_pair(entry.number, Position(job->seq, entry.seq)), at);
+    if (!entry.requestKey.empty())
+        byRequestKey_.emplace(std::make_pair(entry.requestKey, Position(job->seq, entry.seq)), at);
+}
+
+void AccountCancelWork::RemoveEntry(JobList::iterator job, EntryList::iterator entry) {
+    const Position position(job->seq, entry->seq);
+    byNumber_.erase(std::make_pair(entry->number, position));
+    if (!entry->requestKey.empty())
+        byRequestKey_.erase(std::make_pair(entry->requestKey, position));
+    job->orders.erase(entry);
+}
+
+void AccountCancelWork::Unlist(Job& job) {
+    if (!job.listed)
+        return;
+    followUps_.erase(job.followUpNode);
+    job.listed = false;
+}
+
+void AccountCancelWork::RemoveJob(JobList::iterator job) {
+    while (!job->orders.empty())
+        RemoveEntry(job, job->orders.begin());
+    Unlist(*job);
+    jobs_.erase(job);
+}
+
+std::vector<std::pair<AccountCancelWork::Position, AccountCancelWork::Location>> AccountCancelWork::Named(
+    const Index& index, const std::wstring& text) const {
+    std::vector<std::pair<Position, Location>> named;
+    for (auto it = index.lower_bound(std::make_pair(text, Position(0, 0)));
+         it != index.end() && it->first.first == text; ++it)
+        named.emplace_back(it->first.second, it->second);
+    return named;
+}
+
+void AccountCancelWork::Merge(std::vector<std::pair<std::wstring, Json::Value>> entries,
+                              const Json::Value& followUp, int option) {
+    // An order number lives in one job only: the newest job wins, and a job left empty goes.
+    for (const auto& [number, entry] : entries) {
+        for (const auto& [position, at] : Named(byNumber_, number)) {
+            RemoveEntry(at.job, at.entry);
+            if (at.job->orders.empty())
+                RemoveJob(at.job);
+        }
+    }
+    // The first job that has not failed and has an equal follow-up; the ordering's equivalence is checked
+    // against equality, which a value holding NaN does not meet.
+    auto [first, last] = followUps_.equal_range(followUp);
+    while (first != last && !(first->second->followUp == followUp))
+        ++first;
+    const JobList::iterator job = first != last ? first->second : AddJob(followUp, option, false);
+    for (auto& [number, entry] : entries)
+        AddEntry(job, std::move(entry), std::move(number));
+}
+
+bool AccountCancelWork::SetRequestKey(const std::wstring& orderNo, const std::wstring& requestKey) {
+    if (orderNo.empty())
+        return false;
+    const auto it = byNumber_.lower_bound(std::make_pair(orderNo, Position(0, 0)));
+    if (it == byNumber_.end() || it->first.first != orderNo)
+        return false;
+    const Location at = it->second;
+    Entry& entry = *at.entry;
+    const Position position(at.job->seq, entry.seq);
+    if (!entry.requestKey.empty())
+        byRequestKey_.erase(std::make_pair(entry.requestKey, position));
+    entry.value[FIELD_REQ_KEY] = requestKey;
+    entry.requestKey = requestKey;
+    if (!requestKey.empty())
+        byRequestKey_.emplace(std::make_pair(requestKey, position), at);
+    return true;
+}
+
+bool AccountCancelWork::HoldsRequestKey(const std::wstring& requestKey) const {
+    if (requestKey.empty())
+        return false;
+    const auto it = byRequestKey_.lower_bound(std::make_pair(requestKey, Position(0, 0)));
+    return it != byRequestKey_.end() && it->first.first == requestKey;
+}
+
+std::vector<std::pair<int, Json::Value>> AccountCancelWork::Consume(const std::wstring& text,
+                                                                    bool byRequestKey, bool release) {
+    std::vector<std::pair<int, Json::Value>> released;
+    if (text.empty())
+        return released;
+    std::uint64_t lastJob = 0;  // job seqs start at 1
+    for (const auto& [position, at] : Named(byRequestKey ? byRequestKey_ : byNumber_, text)) {
+        // Only the first entry of each job; a job's entries are adjacent in the index.
+        if (position.first == lastJob)
+            continue;
+        lastJob = position.first;
+        const JobList::iterator job = at.job;
+        RemoveEntry(job, at.entry);
+        if (!release) {
+            job->failed = true;
+            Unlist(*job);
+        }
+        if (!job->orders.empty())
+            continue;
+        if (!job->failed && !byRequestKey && !job->followUp.isNull() &&
+            !HasJsonMember(job->followUp, Json::Value(L"Identity")))
+            released.emplace_back(job->option, job->followUp);
+        RemoveJob(job);
+    }
+    return released;
+}
+
+// ---- The tables ----------------------------------------------------------------------------------------
+
 bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
                      const Json::Value& followUp, int option) {
-    // An order named twice in one job is cancelled and waited for once.
-    std::vector<Json::Value> entries;
-    std::set<std::wstring, std::less<>> numbers;
-    if (orders.isArray()) {
-        for (const Json::Value& entry : orders) {
-            if (!entry.isObject())
-                continue;
-            std::wstring number = OrderNumberOf(entry);
-            if (!number.empty() && numbers.insert(std::move(number)).second)
-                entries.push_back(entry);
-        }
-    }
+    std::vector<std::pair<std::wstring, Json::Value>> entries = MergedEntries(orders);
     if (entries.empty())
         return false;
-
     std::vector<CancelWorkItem>& jobs = table[key];
-    if (!jobs.empty())
-        RemoveOrders(jobs, numbers);
-
-    for (CancelWorkItem& job : jobs) {
-        if (!job.failed && job.followUp == followUp) {
-            for (const Json::Value& entry : entries)
-                job.orders.append(entry);
-            return true;
-        }
-    }
-    CancelWorkItem job;
-    job.followUp = followUp;
-    for (const Json::Value& entry : entries)
-        job.orders.append(entry);
-    job.option = option;
-    jobs.push_back(std::move(job));
+    AccountCancelWork work(jobs);
+    work.Merge(std::move(entries), followUp, option);
+    jobs = work.Jobs();
     return true;
+}
+
+CancelWorkTable CancelQueue::Plain(const IndexedTable& table) {
+    CancelWorkTable plain;
+    for (const auto& [key, work] : table)
+        plain.emplace(key, work.Jobs());
+    return plain;
 }
 
 bool CancelQueue::AddToQueue(const Json::Value& account, const Json::Value& orders,
                              const Json::Value& followUp, int option) {
+    std::vector<std::pair<std::wstring, Json::Value>> entries = MergedEntries(orders);
+    if (entries.empty())
+        return false;
+    const Json::Value key = CancelWorkKey(account);
     CRecursiveLockGuard lock(queueLock_);
-    return MergeCancelWork(queue_, CancelWorkKey(account), orders, followUp, option);
+    queue_[key].Merge(std::move(entries), followUp, option);
+    return true;
 }
 
 CancelWorkTable CancelQueue::TakeCancelQueue() {
-    CRecursiveLockGuard lock(queueLock_);
-    CancelWorkTable taken;
-    taken.swap(queue_);
-    if (!taken.empty()) {
-        CRecursiveLockGuard pending(pendingLock_);
-        pending_ = true;
+    IndexedTable taken;
+    {
+        CRecursiveLockGuard lock(queueLock_);
+        taken.swap(queue_);
+        if (!taken.empty()) {
+            CRecursiveLockGuard pending(pendingLock_);
+            pending_ = true;
+        }
     }
-    return taken;
+    // The worker's batch is plain: it is only walked in order.
+    CancelWorkTable batch;
+    for (auto& [key, work] : taken)
+        batch.emplace(key, work.TakeJobs());
+    return batch;
 }
 
 void CancelQueue::RegisterBatch(const CancelWorkTable& batch) {
@@ -172,7 +296,9 @@ void CancelQueue::RegisterBatch(const CancelWorkTable& batch) {
             Json::Value records(Json::arrayValue);
             for (const Json::Value& entry : job.orders)
                 records.append(WaitRecord(OrderNumberOf(entry)));
-            MergeCancelWork(kept_, key, records, job.followUp, job.option);
+            std::vector<std::pair<std::wstring, Json::Value>> entries = MergedEntries(records);
+            if (!entries.empty())
+                kept_[key].Merge(std::move(entries), job.followUp, job.option);
         }
     }
 }
@@ -215,16 +341,8 @@ void CancelQueue::RecordRequestKey(const Json::Value& key, const std::wstring& o
                                    const std::wstring& requestKey) {
     CRecursiveLockGuard lock(keptLock_);
     const auto it = kept_.find(key);
-    if (it == kept_.end())
-        return;
-    for (CancelWorkItem& job : it->second) {
-        for (Json::Value& entry : job.orders) {
-            if (HasOrderNumber(entry, orderNo)) {
-                entry[FIELD_REQ_KEY] = requestKey;
-                return;
-            }
-        }
-    }
+    if (it != kept_.end())
+        it->second.SetRequestKey(orderNo, requestKey);
 }
 
 std::vector<std::pair<int, Json::Value>> CancelQueue::TakeCancelWork(const Json::Value& account,
@@ -234,32 +352,19 @@ std::vector<std::pair<int, Json::Value>> CancelQueue::TakeCancelWork(const Json:
     std::vector<std::pair<int, Json::Value>> released;
     CRecursiveLockGuard lock(keptLock_);
     const auto it = kept_.find(CancelWorkKey(account));
-    if (it == kept_.end() || it->second.empty())
+    if (it == kept_.end() || it->second.Empty())
         return released;
-    std::vector<CancelWorkItem>& jobs = it->second;
+    AccountCancelWork& work = it->second;
 
     const std::wstring key5 = MemberText(head, FIELD_REQ_KEY, L"-1");
     const std::wstring no65 = MemberText(record, FIELD_ORDER_NO, std::wstring());
     const int rc = Utility::WStringToInt(MemberText(head, FIELD_RET_CODE, L"0"));
 
-    // The entry that the reply names: by request key (replies) or by order number (pushes). An empty
-    // key or number names nothing.
-    const auto names = [&](const Json::Value& entry) {
-        return byRequestKey ? HasRequestKey(entry, key5) : HasOrderNumber(entry, no65);
-    };
-
     bool matched = false;
     bool release = true;
     if (rc < 0) {
         release = false;
-        for (const CancelWorkItem& job : jobs) {
-            for (const Json::Value& entry : job.orders) {
-                if (HasRequestKey(entry, key5)) {
-                    matched = true;
-                    break;
-                }
-            }
-        }
+        matched = work.HoldsRequestKey(key5);
     } else if (!byRequestKey) {
         const std::wstring status = MemberText(record, FIELD_156, std::wstring());
         if (status == L"4" || status == L"5") {
@@ -272,28 +377,10 @@ std::vector<std::pair<int, Json::Value>> CancelQueue::TakeCancelWork(const Json:
     if (!matched)
         return released;
 
-    for (auto job = jobs.begin(); job != jobs.end();) {
-        const Json::ArrayIndex count = job->orders.size();
-        Json::ArrayIndex index = 0;
-        while (index < count && !names(job->orders[index]))
-            ++index;
-        if (index == count) {
-            ++job;
-            continue;
-        }
-        job->orders.removeIndex(index, nullptr);
-        if (!release)
-            job->failed = true;
-        if (!job->orders.empty()) {
-            ++job;
-            continue;
-        }
-        if (!job->failed && !byRequestKey && !job->followUp.isNull() &&
-            !HasJsonMember(job->followUp, Json::Value(L"Identity")))
-            released.emplace_back(job->option, job->followUp);
-        job = jobs.erase(job);
-    }
-    if (jobs.empty())
+    // The entries that the reply names: by request key (replies) or by order number (pushes). An empty
+    // key or number names nothing.
+    released = work.Consume(byRequestKey ? key5 : no65, byRequestKey, release);
+    if (work.Empty())
         kept_.erase(it);
     return released;
 }
@@ -301,7 +388,7 @@ std::vector<std::pair<int, Json::Value>> CancelQueue::TakeCancelWork(const Json:
 bool CancelQueue::HasQueuedWork(const Json::Value& account) const {
     CRecursiveLockGuard lock(queueLock_);
     const auto it = queue_.find(CancelWorkKey(account));
-    return it != queue_.end() && !it->second.empty();
+    return it != queue_.end() && !it->second.Empty();
 }
 
 bool CancelQueue::IsPending() const {
@@ -311,12 +398,12 @@ bool CancelQueue::IsPending() const {
 
 CancelWorkTable CancelQueue::QueuedWork() const {
     CRecursiveLockGuard lock(queueLock_);
-    return queue_;
+    return Plain(queue_);
 }
 
 CancelWorkTable CancelQueue::KeptWork() const {
     CRecursiveLockGuard lock(keptLock_);
-    return kept_;
+    return Plain(kept_);
 }
 
 }  // namespace Olvex::Orders

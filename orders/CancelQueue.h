@@ -2,7 +2,9 @@
 // the wait records of the cancels the worker sent, and whether the worker is busy with a batch.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,6 +49,83 @@ std::wstring OrderNumberOf(const Json::Value& entry);
 // Answers whether anything was merged. The caller holds the table's lock.
 bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json::Value& orders,
                      const Json::Value& followUp, int option);
+
+// One account's jobs with the indexes that keep every merge and match from scanning the whole work:
+// the entries by order number and by request key (in job order, then entry order), and the jobs that have
+// not failed by follow-up (in job order). Jobs and entries live in lists, so removing one from the middle
+// leaves the others where the indexes point.
+class AccountCancelWork {
+public:
+    AccountCancelWork() = default;
+    // The jobs of a plain table; jobs without orders are left out (a merge would drop them anyway).
+    explicit AccountCancelWork(const std::vector<CancelWorkItem>& jobs);
+    AccountCancelWork(const AccountCancelWork&) = delete;
+    AccountCancelWork& operator=(const AccountCancelWork&) = delete;
+    AccountCancelWork(AccountCancelWork&&) = default;
+    AccountCancelWork& operator=(AccountCancelWork&&) = default;
+
+    bool Empty() const { return jobs_.empty(); }
+    // The plain form, jobs in order.
+    std::vector<CancelWorkItem> Jobs() const;
+    // The plain form, moved out; the work is left empty.
+    std::vector<CancelWorkItem> TakeJobs();
+
+    // The merge rules of MergeCancelWork for entries already reduced to (number, entry) pairs, each number
+    // not empty and named once.
+    void Merge(std::vector<std::pair<std::wstring, Json::Value>> entries, const Json::Value& followUp,
+               int option);
+    // Sets the request key of the first entry of `orderNo`; false when no job holds one.
+    bool SetRequestKey(const std::wstring& orderNo, const std::wstring& requestKey);
+    // Whether some entry holds the request key (never for the empty key).
+    bool HoldsRequestKey(const std::wstring& requestKey) const;
+    // In every job that holds an entry named `text` (by request key or by order number), removes the first
+    // such entry; a job touched when `release` is false fails. Jobs left empty go; the (option, follow-up)
+    // pairs of those that may be placed are answered in job order.
+    std::vector<std::pair<int, Json::Value>> Consume(const std::wstring& text, bool byRequestKey,
+                                                     bool release);
+
+private:
+    struct Entry {
+        Json::Value value;
+        std::uint64_t seq = 0;
+        std::wstring number;      // never empty
+        std::wstring requestKey;  // empty: not indexed
+    };
+    struct Job;
+    using JobList = std::list<Job>;
+    using EntryList = std::list<Entry>;
+    struct Location {
+        JobList::iterator job;
+        EntryList::iterator entry;
+    };
+    // (text, job seq, entry seq) -> the entry: a text's entries in job order, then entry order.
+    using Position = std::pair<std::uint64_t, std::uint64_t>;
+    using Index = std::map<std::pair<std::wstring, Position>, Location>;
+    using FollowUps = std::multimap<Json::Value, JobList::iterator>;
+    struct Job {
+        Json::Value followUp;
+        EntryList orders;
+        int option = 0;
+        bool failed = false;
+        std::uint64_t seq = 0;
+        bool listed = false;  // in followUps_ (only while not failed)
+        FollowUps::iterator followUpNode;
+    };
+
+    JobList::iterator AddJob(const Json::Value& followUp, int option, bool failed);
+    void AddEntry(JobList::iterator job, Json::Value value, std::wstring number);
+    void RemoveEntry(JobList::iterator job, EntryList::iterator entry);
+    void Unlist(Job& job);
+    void RemoveJob(JobList::iterator job);
+    // The entries named `text`, in job order, then entry order.
+    std::vector<std::pair<Position, Location>> Named(const Index& index, const std::wstring& text) const;
+
+    JobList jobs_;
+    Index byNumber_;
+    Index byRequestKey_;
+    FollowUps followUps_;
+    std::uint64_t nextSeq_ = 1;
+};
 
 // The engine's cancel machinery apart from its thread. Thread-safe: the queue is fed by any thread, the
 // batch passes run on the worker, TakeCancelWork on the trade monitor's UI thread and the flow-control
@@ -112,8 +191,11 @@ private:
     mutable CRecursiveLock queueLock_;
     mutable CRecursiveLock keptLock_;
     mutable CRecursiveLock pendingLock_;
-    CancelWorkTable queue_ GUARDED_BY(queueLock_);
-    CancelWorkTable kept_ GUARDED_BY(keptLock_);
+    using IndexedTable = std::map<Json::Value, AccountCancelWork>;
+    static CancelWorkTable Plain(const IndexedTable& table);
+
+    IndexedTable queue_ GUARDED_BY(queueLock_);
+    IndexedTable kept_ GUARDED_BY(keptLock_);
     bool pending_ GUARDED_BY(pendingLock_) = false;
 };
 

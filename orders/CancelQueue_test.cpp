@@ -450,5 +450,49 @@ TEST(CancelQueue, AnAnswerWithoutRequestKeyCannotBeMatchedByKey) {
     EXPECT_EQ(queue.KeptWork().count(Json::Value(L"A")), 1u);
 }
 
+// Work taken out of the middle of an account's jobs, jobs that fail and numbers that move must leave every
+// later merge and match where a walk over the jobs in order would find them.
+TEST(CancelQueue, LaterMergesAndMatchesFindTheirJobsAfterRemovalsInTheMiddle) {
+    CancelTestPlatform platform;
+    platform.accounts->Add(Json::Value(L"A"));
+    CancelQueue queue;
+    const Json::Value account = AccountRecord(Json::Value(L"A"));
+    queue.AddToQueue(account, Orders({L"1", L"2"}), J(L"{\"P\":1}"), 1);
+    queue.AddToQueue(account, Orders({L"3"}), J(L"{\"P\":2}"), 2);
+    queue.AddToQueue(account, Orders({L"4", L"5"}), J(L"{\"P\":3}"), 3);
+    queue.AddToQueue(account, Orders({L"6"}), J(L"{\"P\":4}"), 4);
+    RunBatch(queue);
+
+    EXPECT_EQ(Push(queue, L"3", L"5").size(), 1u);  // the second job goes
+    // Order 4 fails: its job may no longer be joined, and its follow-up is never placed.
+    EXPECT_TRUE(queue.TakeCancelWork(account, J(L"{\"1\":\"-1\",\"5\":\"K4\"}"), J(L"{}"), true).empty());
+    // Order 1 moves to the job of follow-up 4; an equal follow-up to the failed job makes a job of its own;
+    // follow-up 2 is gone, so its job is new too.
+    queue.AddToQueue(account, Orders({L"1"}), J(L"{\"P\":4}"), 9);
+    queue.AddToQueue(account, Orders({L"7"}), J(L"{\"P\":3}"), 9);
+    queue.AddToQueue(account, Orders({L"8"}), J(L"{\"P\":2}"), 9);
+    RunBatch(queue);
+    EXPECT_EQ(Compact(queue.KeptWork(), Json::Value(L"A")),
+              J(L"[{\"F\":{\"P\":1},\"N\":1,\"O\":[\"2\"]},"
+                L"{\"F\":{\"P\":3},\"N\":3,\"O\":[\"5\"],\"X\":true},"
+                L"{\"F\":{\"P\":4},\"N\":4,\"O\":[\"6\",\"1\"]},"
+                L"{\"F\":{\"P\":3},\"N\":9,\"O\":[\"7\"]},"
+                L"{\"F\":{\"P\":2},\"N\":9,\"O\":[\"8\"]}]"));
+    EXPECT_EQ(queue.KeptWork().at(Json::Value(L"A"))[2].orders,
+              J(L"[{\"5\":\"K6\",\"65\":\"6\"},{\"5\":\"K1\",\"65\":\"1\"}]"));
+
+    // The moved order's request key now names its new job only.
+    EXPECT_TRUE(queue.TakeCancelWork(account, J(L"{\"1\":\"-1\",\"5\":\"K1\"}"), J(L"{}"), true).empty());
+    EXPECT_EQ(Compact(queue.KeptWork(), Json::Value(L"A"))[2],
+              J(L"{\"F\":{\"P\":4},\"N\":4,\"O\":[\"6\"],\"X\":true}"));
+    EXPECT_TRUE(Push(queue, L"5", L"5").empty());
+    EXPECT_TRUE(Push(queue, L"6", L"5").empty());
+    EXPECT_TRUE(Push(queue, L"2", L"5").size() == 1u);
+    const auto released = Push(queue, L"8", L"4");
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].second, J(L"{\"P\":2}"));
+    EXPECT_EQ(Compact(queue.KeptWork(), Json::Value(L"A")), J(L"[{\"F\":{\"P\":3},\"N\":9,\"O\":[\"7\"]}]"));
+}
+
 }  // namespace
 }  // namespace Olvex::Orders
