@@ -134,10 +134,10 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
          L"step 2 (PlaceOrder): unknown engine operation \"PlaceOrder\"; nearest: QueryOrders, CreateLogger, "
-         L"IsTradeLocked"},
+         L"UpdateSmartOrder"},
         {LR"([{"call": "PlaceOrder", "name": "my order"}])",
          L"step 1 (my order): unknown engine operation \"PlaceOrder\"; nearest: QueryOrders, CreateLogger, "
-         L"IsTradeLocked"},
+         L"UpdateSmartOrder"},
         {LR"([{"contract": "IsComboCodes", "args": ["x"]}])",
          L"step 1 (IsComboCodes): unknown contract operation \"IsComboCodes\"; nearest: IsComboCode, "
          L"IsComboContract, IsOptionCode"},

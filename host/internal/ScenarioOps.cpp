@@ -225,6 +225,180 @@ const EngineOperation kEngineOperations[] = {
     {L"DecryptString", "TT", "cipherHex keyHex", [](QXTEngineI& e, const Arguments& a) {
         return Json::Value(e.DecryptString(a.T(0), a.T(1)));
     }},
+    // Account configuration (the string read answers its text; the JSON read its value)
+    {L"SaveAccountConfig", "IJ", "fileType account", [](QXTEngineI& e, const Arguments& a) {
+        e.SaveAccountConfig(a.I(0), a.J(1));
+        return Json::Value();
+    }},
+    {L"GetAccountConfigInt", "TTIIJ", "section key defaultValue fileType account", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.GetAccountConfigInt(a.T(0).c_str(), a.T(1).c_str(), a.I(2), a.I(3), a.J(4)));
+    }},
+    {L"SetAccountConfigInt", "TTIIIJ", "section key value fileType mode account", [](QXTEngineI& e, const Arguments& a) {
+        e.SetAccountConfigInt(a.T(0).c_str(), a.T(1).c_str(), a.I(2), a.I(3), a.I(4), a.J(5));
+        return Json::Value();
+    }},
+    {L"GetAccountConfigString", "TTTIJ", "section key defaultValue fileType account", [](QXTEngineI& e, const Arguments& a) {
+        std::vector<wchar_t> buffer(4096, L'\0');
+        e.GetAccountConfigString(a.T(0).c_str(), a.T(1).c_str(), a.T(2).c_str(), buffer.data(),
+                                 static_cast<int>(buffer.size()), a.I(3), a.J(4));
+        return Json::Value(std::wstring(buffer.data()));
+    }},
+    {L"GetAccountConfigJson", "TTJIJ", "section key defaultValue fileType account", [](QXTEngineI& e, const Arguments& a) {
+        Json::Value out;
+        e.GetAccountConfigJson(a.T(0).c_str(), a.T(1).c_str(), a.J(2), out, a.I(3), a.J(4));
+        return out;
+    }},
+    {L"RemoveAccountConfig", "TTIIJ", "section key fileType mode account", [](QXTEngineI& e, const Arguments& a) {
+        e.RemoveAccountConfig(a.T(0).c_str(), a.T(1).c_str(), a.I(2), a.I(3), a.J(4));
+        return Json::Value();
+    }},
+    {L"GetLoginTypeVAccount", "I", "loginType", [](QXTEngineI& e, const Arguments& a) { return e.GetLoginTypeVAccount(a.I(0)); }},
+    {L"GetAccountKey", "J", "account", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.GetAccountKey(a.J(0))); }},
+    {L"ForgetAccount", "J", "account", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.ForgetAccount(a.J(0))); }},
+    // Bindings answer {"Result", "VAccount", "Error"}
+    {L"BindVirtualAccount", "IJ", "loginType entityAccount", [](QXTEngineI& e, const Arguments& a) {
+        Json::Value vAccount;
+        std::wstring error;
+        Json::Value answer(Json::objectValue);
+        answer[L"Result"] = e.BindVirtualAccount(a.I(0), a.J(1), vAccount, error);
+        answer[L"VAccount"] = vAccount;
+        answer[L"Error"] = error;
+        return answer;
+    }},
+    {L"BindVirtualAccountOfType", "IIJ", "loginType accountType entityAccount", [](QXTEngineI& e, const Arguments& a) {
+        Json::Value vAccount;
+        std::wstring error;
+        Json::Value answer(Json::objectValue);
+        answer[L"Result"] = e.BindVirtualAccountOfType(a.I(0), a.I(1), a.J(2), vAccount, error);
+        answer[L"VAccount"] = vAccount;
+        answer[L"Error"] = error;
+        return answer;
+    }},
+    // Look-through and terminal records answer {"Result", "Record"}
+    {L"CollectLookThroughInfo", "Jw", "account parent", [](QXTEngineI& e, const Arguments& a) {
+        Json::Value record;
+        Json::Value answer(Json::objectValue);
+        answer[L"Result"] = e.CollectLookThroughInfo(a.J(0), record, a.W(1));
+        answer[L"Record"] = record;
+        return answer;
+    }},
+    {L"GetTerminalInfo", "j", "record", [](QXTEngineI& e, const Arguments& a) {
+        Json::Value record = a.J(0);
+        Json::Value answer(Json::objectValue);
+        answer[L"Result"] = e.GetTerminalInfo(record);
+        answer[L"Record"] = record;
+        return answer;
+    }},
+    {L"OptionEnquiryByKey", "JJi", "account key extra", [](QXTEngineI& e, const Arguments& a) {
+        return e.OptionEnquiryByKey(a.J(0), Key(a.J(1)), a.I(2));
+    }},
+    // Suspension texts, cloud condition orders
+    {L"IsSuspendText", "JT", "account text", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.IsSuspendText(a.J(0), a.T(1))); }},
+    {L"AddToCustomBlockAfterBuy", "JJ", "account contract", [](QXTEngineI& e, const Arguments& a) {
+        e.AddToCustomBlockAfterBuy(a.J(0), a.J(1));
+        return Json::Value();
+    }},
+    {L"IsCloudEnabled", "", "", [](QXTEngineI& e, const Arguments&) { return Json::Value(e.IsCloudEnabled()); }},
+    {L"CheckCloudEnabled", "w", "parent", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.CheckCloudEnabled(a.W(0))); }},
+    {L"CheckCloudAccount", "Jw", "account parent", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.CheckCloudAccount(a.J(0), a.W(1))); }},
+    {L"CanUseCloudConditionOrder", "Jw", "account parent", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.CanUseCloudConditionOrder(a.J(0), a.W(1)));
+    }},
+    {L"PopConditionOrderParamPanel", "JJJ", "context1 preOrderParam context2", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.PopConditionOrderParamPanel(a.J(0), a.J(1), a.J(2)));
+    }},
+    {L"ControlConditionOrder", "JIIw", "account command conditionOrderId parent", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.ControlConditionOrder(a.J(0), a.I(1), a.I(2), a.W(3)));
+    }},
+    {L"CallCloudConditionOrderOp", "JTJTJWT", "account label request idText extra parent operation",
+     [](QXTEngineI& e, const Arguments& a) {
+         return Json::Value(e.CallCloudConditionOrderOp(a.J(0), a.T(1), a.J(2), a.T(3), a.J(4), a.W(5), a.T(6)));
+     }},
+    // Timed cancel-all, flow control and cancel work (TakeCancelWork answers [[option, follow-up], ...])
+    {L"ApplyTimedCancelAll", "j", "option", [](QXTEngineI& e, const Arguments& a) { return e.ApplyTimedCancelAll(a.J(0)); }},
+    {L"OnTimedCancelAll", "", "", [](QXTEngineI& e, const Arguments&) {
+        e.OnTimedCancelAll();
+        return Json::Value();
+    }},
+    {L"IsInOrderFlowControl", "J", "account", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.IsInOrderFlowControl(a.J(0))); }},
+    {L"PromptOrderFlowControl", "Jw", "account parent", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.PromptOrderFlowControl(a.J(0), a.W(1)));
+    }},
+    {L"QueueCancelWork", "JJji", "account orders followUp option", [](QXTEngineI& e, const Arguments& a) {
+        e.QueueCancelWork(a.J(0), a.J(1), a.J(2), a.I(3));
+        return Json::Value();
+    }},
+    {L"TakeCancelWork", "WJJJI", "window account head record byRequestKey", [](QXTEngineI& e, const Arguments& a) {
+        Json::Value answer(Json::arrayValue);
+        for (const auto& [option, followUp] : e.TakeCancelWork(a.W(0), a.J(1), a.J(2), a.J(3), a.I(4) != 0)) {
+            Json::Value pair(Json::arrayValue);
+            pair.append(Json::Value(option));
+            pair.append(followUp);
+            answer.append(pair);
+        }
+        return answer;
+    }},
+    // Smart orders (UpdateSmartOrder answers {"Failed", "OrderFrom", "Order"})
+    {L"RegisterSmartOrders", "JI", "submission orderFrom", [](QXTEngineI& e, const Arguments& a) {
+        e.RegisterSmartOrders(a.J(0), a.I(1));
+        return Json::Value();
+    }},
+    {L"UpdateSmartOrder", "jJ", "context message", [](QXTEngineI& e, const Arguments& a) {
+        std::pair<int, Json::Value> out{0, Json::Value()};
+        Json::Value answer(Json::objectValue);
+        answer[L"Failed"] = e.UpdateSmartOrder(a.J(0), a.J(1), &out);
+        answer[L"OrderFrom"] = out.first;
+        answer[L"Order"] = out.second;
+        return answer;
+    }},
+    {L"OnSmartOrderState", "WjJ", "window context message", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.OnSmartOrderState(a.W(0), a.J(1), a.J(2)));
+    }},
+    // Account and contract tests, held-back instructions (TakeQueuedInstructs answers [[name, {...}], ...])
+    {L"IsPlainContract", "T", "code", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.IsPlainContract(a.T(0))); }},
+    {L"CheckConnected", "Jw", "account parent", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.CheckConnected(a.J(0), a.W(1))); }},
+    {L"IsCurrentAccount", "J", "eAccountId", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.IsCurrentAccount(a.J(0))); }},
+    {L"IsAccountLoggedIn", "J", "eAccountId", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.IsAccountLoggedIn(a.J(0))); }},
+    {L"QueueInstructWhileLocked", "JTjj", "key instruct param option", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.QueueInstructWhileLocked(a.J(0), a.T(1), a.J(2), a.J(3)));
+    }},
+    {L"TakeQueuedInstructs", "J", "key", [](QXTEngineI& e, const Arguments& a) {
+        Json::Value answer(Json::arrayValue);
+        for (const auto& [name, value] : e.TakeQueuedInstructs(a.J(0))) {
+            Json::Value pair(Json::arrayValue);
+            pair.append(Json::Value(name));
+            pair.append(value);
+            answer.append(pair);
+        }
+        return answer;
+    }},
+    {L"DropQueuedInstructs", "J", "key", [](QXTEngineI& e, const Arguments& a) {
+        e.DropQueuedInstructs(a.J(0));
+        return Json::Value();
+    }},
+    {L"ViewTradeInfo", "", "", [](QXTEngineI& e, const Arguments&) {
+        e.ViewTradeInfo();
+        return Json::Value();
+    }},
+    {L"Reserved47", "jjj", "unused1 unused2 unused3", [](QXTEngineI& e, const Arguments& a) { return e.Reserved47(a.J(0), a.J(1), a.J(2)); }},
+    {L"Reserved94", "jjj", "unused1 unused2 unused3", [](QXTEngineI& e, const Arguments& a) {
+        return Json::Value(e.Reserved94(a.J(0), a.J(1), a.J(2)));
+    }},
+    // Trade window registry (PopWindow answers whether it gave a window back, and which by name)
+    {L"SetMainWindow", "W", "hwnd", [](QXTEngineI& e, const Arguments& a) {
+        e.SetMainWindow(a.W(0));
+        return Json::Value();
+    }},
+    {L"PushWindow", "W", "hwnd", [](QXTEngineI& e, const Arguments& a) {
+        e.PushWindow(a.W(0));
+        return Json::Value();
+    }},
+    {L"PopWindow", "W", "hwnd", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.PopWindow(a.W(0)) != nullptr); }},
+    {L"ActivateWindow", "W", "hwnd", [](QXTEngineI& e, const Arguments& a) {
+        e.ActivateWindow(a.W(0));
+        return Json::Value();
+    }},
+    {L"IsActiveWindowOrChild", "W", "hwnd", [](QXTEngineI& e, const Arguments& a) { return Json::Value(e.IsActiveWindowOrChild(a.W(0))); }},
 };
 
 const ContractOperation kContractOperations[] = {
