@@ -13,6 +13,7 @@
 #include "port/Gdi.h"
 #include "port/LocalTime.h"
 #include "port/Window.h"
+#include "ui/internal/DialogUnits.h"
 
 using Olvex::Utility::Handle;
 using Olvex::Utility::ScaleX;
@@ -27,32 +28,24 @@ constexpr wchar_t kComboTradePanel[] = L"CWComboTradePanel";
 constexpr int kStripHeight = 28;
 
 // The template is written in dialog units of "MS Shell Dlg" 8 pt, whose base units are 6 by 13 pixels
-// at 96 DPI: x * 6 / 4 and y * 13 / 8.
-int DluX(int x) {
-    return ScaleX(x * 6 / 4);
-}
-int DluY(int y) {
-    return ScaleY(y * 13 / 8);
-}
-RECT DluRect(int x, int y, int width, int height) {
-    return RECT{DluX(x), DluY(y), DluX(x + width), DluY(y + height)};
-}
+// at 96 DPI.
+constexpr Olvex::Ui::internal::DialogUnits kUnits{6, 13};
 
 UINT RegisteredTemplate() {
     static std::once_flag once;
     std::call_once(once, [] {
         Port::DialogTemplate dialog;
-        dialog.rect = DluRect(0, 0, 779, 221);
+        dialog.rect = kUnits.Rect(0, 0, 779, 221);
         dialog.style = WS_CHILD;
         dialog.controls = {
             {.id = CDlgHotKeyOrderMonitor::kAbortButtonId,
              .className = Port::kButtonClass,
              .text = L"中止",
-             .rect = DluRect(365, 203, 50, 14),
+             .rect = kUnits.Rect(365, 203, 50, 14),
              .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
             {.id = CDlgHotKeyOrderMonitor::kLogId,
              .className = Port::kRichEditClass,
-             .rect = DluRect(7, 7, 765, 189),
+             .rect = kUnits.Rect(7, 7, 765, 189),
              .style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP |
                       ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
         };

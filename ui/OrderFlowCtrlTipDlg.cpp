@@ -12,6 +12,7 @@
 #include "port/Controls.h"
 #include "port/Gdi.h"
 #include "port/Window.h"
+#include "ui/internal/DialogUnits.h"
 
 using Olvex::Utility::Handle;
 using Olvex::Utility::ScaleX;
@@ -28,31 +29,23 @@ constexpr wchar_t kTipFont[] = L"通用文字字体";
 constexpr std::uint16_t kMaxLine = 800;
 
 // The template is written in dialog units of "宋体" 11 pt, whose base units are 8 by 15 pixels at 96 DPI.
-int DluX(int x) {
-    return ScaleX(x * 8 / 4);
-}
-int DluY(int y) {
-    return ScaleY(y * 15 / 8);
-}
-RECT DluRect(int x, int y, int width, int height) {
-    return RECT{DluX(x), DluY(y), DluX(x + width), DluY(y + height)};
-}
+constexpr Olvex::Ui::internal::DialogUnits kUnits{8, 15};
 
 // Registered at every construction, so that the template follows the screen's DPI as it is now.
 UINT RegisteredTemplate() {
     Port::DialogTemplate dialog;
-    dialog.rect = DluRect(0, 0, 292, 71);
+    dialog.rect = kUnits.Rect(0, 0, 292, 71);
     dialog.style = WS_POPUP;
     dialog.controls = {
         {.id = IDCANCEL,
          .className = Port::kButtonClass,
          .text = L"取消本次报撤单",
-         .rect = DluRect(115, 48, 62, 14),
+         .rect = kUnits.Rect(115, 48, 62, 14),
          .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
          .isDefault = true},
         {.id = COrderFlowCtrlTipDlg::kIconId,
          .className = Port::kStaticClass,
-         .rect = DluRect(12, 22, 20, 20),
+         .rect = kUnits.Rect(12, 22, 20, 20),
          .style = WS_CHILD | WS_VISIBLE | SS_ICON},
     };
     Port::RegisterDialogTemplate(COrderFlowCtrlTipDlg::kTemplateId, dialog);
