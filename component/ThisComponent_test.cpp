@@ -12,6 +12,7 @@
 #include "component/testing/ComponentTestPlatform.h"
 #include "host/services/QuoteServices.h"
 #include "port/Event.h"
+#include "ui/TradeMonitorDlg.h"
 
 namespace Olvex::Engine::testing {
 namespace {
@@ -45,17 +46,27 @@ Strings SortedTail(Strings events, size_t from) {
     return events;
 }
 
+const std::string kRegisterInstructs = "register instruction provider";
+const std::string kUnregisterInstructs = "unregister instruction provider";
+
 // What a start with the registry does, before the hot-key monitor's provider is registered (when the
-// content-window service is there).
-const Strings kStartEvents =
-    Concat({kSubscriptions, kNotifierSubscriptions, {kRegisterEngine, kRegisterContract}});
+// content-window service is there): the instruction provider is registered before the engine is made.
+Strings StartEvents(bool instructs = true) {
+    Strings events = kSubscriptions;
+    if (instructs)
+        events.push_back(kRegisterInstructs);
+    return Concat({events, kNotifierSubscriptions, {kRegisterEngine, kRegisterContract}});
+}
+const Strings kStartEvents = StartEvents();
 // What its stop does: the timer and the engine first, then (in no fixed order) the contract service, the
-// provider when it was registered, the notifier's unsubscriptions as the engine goes, and the component's
-// own.
-Strings StopEvents(bool provider = false) {
+// providers when they were registered, the notifier's unsubscriptions as the engine goes, and the
+// component's own.
+Strings StopEvents(bool provider = false, bool instructs = true) {
     Strings tail = Concat({{kUnregisterContract}, kUnsubscriptions});
     if (provider)
         tail.push_back(kUnregisterProvider);
+    if (instructs)
+        tail.push_back(kUnregisterInstructs);
     for (const std::string& subscription : kNotifierSubscriptions)
         tail.push_back("un" + subscription);
     std::sort(tail.begin(), tail.end());
@@ -107,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                        .stop = kUnsubscriptions},
         ServiceSetCase{.name = "NoInstructionService",
                        .set = ServiceSet{.instructs = false},
-                       .start = Concat({kStartEvents, {kRegisterProvider}}),
-                       .stop = StopEvents(true),
+                       .start = Concat({StartEvents(false), {kRegisterProvider}}),
+                       .stop = StopEvents(true, false),
                        .sortedFrom = 2},
         ServiceSetCase{.name = "NoContentWindowService",
                        .set = ServiceSet{.contentWindows = false},
@@ -170,10 +181,52 @@ TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
     EXPECT_TRUE(platform.component->Engine());
 }
 
-TEST(ComponentTest, RegistersNoInstructionProvider) {
+TEST(ComponentTest, RegistersTheInstructionProviderAtStartAndWithdrawsItAtStop) {
     ComponentTestPlatform platform;
     platform.component->Start();
+    Handle<QXTEngineInstruct> provider = platform.component->InstructProvider();
+    ASSERT_TRUE(provider);
+    {
+        const auto providers = platform.instructs->Providers();
+        ASSERT_EQ(providers.size(), 1u);
+        EXPECT_TRUE(providers[0] == Handle<Interface::InstructProviderI>(provider));
+    }
+    std::vector<std::wstring> names;
+    const auto list = provider->GetInstructList();
+    for (const Utility::OptionMap& record : *list)
+        names.push_back(Utility::GetMapString(record, L"Instruct"));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"ShowTrade", L"ShowTradeMini", L"OptionEnquiry",
+                                                L"StartTradeMonitor"}));
+    // The service routes the component's instructions to it.
+    Json::Value result;
+    platform.instructs->ExecuteInstruct(result, L"OptionEnquiry", Json::Value(), Json::Value());
+    EXPECT_EQ(result, J(L"{\"Done\": true}"));
+
+    platform.component->Stop();
+    EXPECT_FALSE(platform.component->InstructProvider());
     EXPECT_EQ(platform.instructs->ProviderCount(), 0u);
+    EXPECT_EQ(provider->GetRef(), 1) << "only the test's handle is left";
+    platform.instructs->ExecuteInstruct(result, L"OptionEnquiry", Json::Value(), Json::Value());
+    EXPECT_TRUE(result.isNull()) << "nobody lists it any more";
+}
+
+TEST(ComponentTest, WithoutTheRegistryNoInstructionProviderIsMade) {
+    ComponentTestPlatform platform(ServiceSet{.registry = false});
+    platform.component->Start();
+    EXPECT_FALSE(platform.component->InstructProvider());
+    EXPECT_EQ(platform.instructs->ProviderCount(), 0u);
+}
+
+TEST(ComponentTest, WithoutTheInstructionServiceAtStopTheProviderIsNotWithdrawn) {
+    ComponentTestPlatform platform;
+    platform.component->Start();
+    platform.Remove(platform.instructs);
+    platform.events->Clear();
+    platform.component->Stop();
+    Strings events = platform.events->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), kUnregisterInstructs), 0);
+    EXPECT_TRUE(platform.component->InstructProvider()) << "kept until the component goes";
+    EXPECT_EQ(platform.instructs->ProviderCount(), 1u);
 }
 
 TEST(ComponentTest, RegistersTheMonitorProviderAtStartAndWithdrawsItAtStop) {
@@ -293,12 +346,29 @@ TEST(ComponentMessageTest, StartTradeMonitorAsksTheInstructionServiceToRunItLate
     platform.component->Start();
     platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
     ASSERT_EQ(platform.instructs->DeferredCount(), 1u);
+    // Without the component's provider the service keeps what it was asked to run.
+    platform.instructs->UnregisterProvider(
+        Handle<Interface::InstructProviderI>(platform.component->InstructProvider()), {});
     platform.instructs->RunDeferred();
     std::vector<Host::InstructService::Instruct> run = platform.instructs->Unrouted();
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0].name, L"StartTradeMonitor");
     EXPECT_TRUE(run[0].param.isNull());
     EXPECT_EQ(run[0].option, J(L"{\"CallLater\": true}"));
+}
+
+TEST(ComponentMessageTest, StartTradeMonitorRunsLaterAsTheComponentsOwnInstruction) {
+    ComponentTestPlatform platform;
+    platform.component->Start();
+    platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
+    ASSERT_EQ(platform.instructs->DeferredCount(), 1u);
+    size_t ran = 0;
+    // The platform runs deferred instructions on its UI thread.
+    ASSERT_TRUE(platform.host.Ui().Invoke([&] { ran = platform.instructs->RunDeferred(); }));
+    EXPECT_EQ(ran, 1u);
+    EXPECT_TRUE(platform.instructs->Unrouted().empty()) << "the component's provider took it";
+    platform.component->Stop();
+    EXPECT_FALSE(HasTradeMonitorDlg()) << "the engine's stop leaves no trade monitor";
 }
 
 TEST(ComponentMessageTest, StartTradeMonitorWithoutInstructionServiceDoesNothing) {
