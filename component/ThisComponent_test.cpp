@@ -128,6 +128,82 @@ INSTANTIATE_TEST_SUITE_P(
                        .sortedFrom = 2}),
     [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
 
+// The component as a whole: what the engine's start has done when the engine is registered, what its stop
+// has done when it is unregistered, and every step of the component's start and stop in order. The
+// registry's calls are noted with the engine's state at that moment.
+TEST(ComponentWholeTest, StartAndStopRunEveryStepInOrder) {
+    ComponentTestPlatform platform;
+    platform.registry->OnCall([&platform](const Kernel::testing::RegistryCall& call) {
+        if (call.kind == Kernel::testing::RegistryCall::kQuery)
+            return;
+        const bool registering = call.kind == Kernel::testing::RegistryCall::kRegister;
+        std::string event = (registering ? "register " : "unregister ") + Utility::WideToUtf8(call.id);
+        if (call.id == Interface::kQXTEngineServiceId) {
+            Handle<QXTEngineInterface> engine = platform.component->Engine();
+            std::wstring startTime;
+            int softwareType = 0;
+            event += engine->GetGlobalString(L"StartTime", startTime).empty() ? " unstarted" : " started";
+            event +=
+                engine->GetGlobalInt(L"SoftwareType", &softwareType) == -1 ? "" : ", software type stored";
+            event += engine->GetCancelOrderThread() ? ", cancel thread running" : ", no cancel thread";
+            event += HasTradeMonitorDlg() ? ", trade monitor up" : ", no trade monitor";
+        }
+        platform.events->Add(event);
+    });
+
+    ASSERT_TRUE(platform.component->Start());
+    const Strings started = {
+        "subscribe 10000565", "subscribe 58007161", "subscribe 10000014",
+        // The provider first: the engine does not exist yet.
+        kRegisterInstructs,
+        // The engine is made: its sound notifier subscribes.
+        "subscribe 58007014", "subscribe 10000551", "subscribe 58007160", "subscribe 10000004",
+        "subscribe 58007107", "subscribe 58007061", "subscribe 58007063",
+        // Registered only once its start has run to the end.
+        "register Olvex.Platform.Service.QXTEngine started, software type stored, cancel thread running, no "
+        "trade monitor",
+        kRegisterContract, kRegisterProvider};
+    EXPECT_EQ(platform.events->Events(), started);
+
+    // The trade monitor is started as the platform does it, so that the stop has one to take down.
+    platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
+    ASSERT_TRUE(platform.host.Ui().Invoke([&] { platform.instructs->RunDeferred(); }));
+    platform.events->Clear();
+
+    ASSERT_TRUE(platform.component->Stop());
+    Strings stopped = platform.events->Events();
+    // The notifier goes with the engine, after the engine left the registry.
+    const auto engineGone = std::find(stopped.begin(), stopped.end(),
+                                      "unregister Olvex.Platform.Service.QXTEngine started, software type "
+                                      "stored, no cancel thread, no trade monitor");
+    ASSERT_NE(engineGone, stopped.end()) << ::testing::PrintToString(stopped);
+    for (const std::string& subscription : kNotifierSubscriptions) {
+        const auto gone = std::find(stopped.begin(), stopped.end(), "un" + subscription);
+        EXPECT_GT(gone - stopped.begin(), engineGone - stopped.begin()) << subscription;
+        if (gone != stopped.end())
+            stopped.erase(gone);
+    }
+    // The component's own subscriptions go last, from a set: in no fixed order.
+    ASSERT_GE(stopped.size(), 3u);
+    std::sort(stopped.end() - 3, stopped.end());
+    const Strings expected = {"remove timer null",
+                              "unregister Olvex.Platform.Service.QXTEngine started, software type stored, no "
+                              "cancel thread, no trade monitor",
+                              kUnregisterContract,
+                              kUnregisterInstructs,
+                              kUnregisterProvider,
+                              "unsubscribe 10000014",
+                              "unsubscribe 10000565",
+                              "unsubscribe 58007161"};
+    EXPECT_EQ(stopped, expected);
+    EXPECT_FALSE(HasTradeMonitorDlg());
+    EXPECT_FALSE(platform.component->Engine());
+    EXPECT_FALSE(platform.component->Contract());
+    EXPECT_FALSE(platform.component->InstructProvider());
+    EXPECT_FALSE(platform.component->MonitorProvider());
+    platform.registry->OnCall(nullptr);
+}
+
 TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
     ComponentTestPlatform platform;
     platform.component->Start();
