@@ -183,6 +183,9 @@ private:
     using AccountId = Json::Value;
     using CodeList = std::vector<std::wstring>;
 
+    // The object is a QXTContractInterface itself, not a subclass: no operation is replaced, so an
+    // operation may do the work of the others it uses without the virtual calls.
+    bool NothingReplaced() const;
     // The row key under which the settings table holds the row (lower case first), if it does.
     std::optional<std::wstring> FindSettingsRow(const std::wstring& rowKey,
                                                 Olvex::Interface::QXTConfigI& config);
