@@ -91,7 +91,7 @@ Json::Value QXTContractInterface::GetContracts(const Json::Value& accountId, con
 Json::Value QXTContractInterface::GetCachedContract(const Json::Value& accountRecord,
                                                     const std::wstring& code) {
     CRecursiveLockGuard guard(tableLock_);
-    auto account = codes_.find(RecordAccountId(accountRecord));
+    auto account = codes_.find(RecordAccountIdRef(accountRecord));
     if (account == codes_.end())
         return Json::Value();
     auto found = account->second.find(Olvex::Utility::ToUpperAscii(code));

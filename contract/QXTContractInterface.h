@@ -206,8 +206,8 @@ private:
     std::map<AccountId, CodeTable> products_ GUARDED_BY(tableLock_);
     std::map<AccountId, CodeTable> optionSeries_ GUARDED_BY(tableLock_);
     CRecursiveLock tableLock_;
-    // Upper-case code -> the account's contract record.
-    std::map<AccountId, std::map<std::wstring, Json::Value>> codes_ GUARDED_BY(tableLock_);
+    // Upper-case code -> the account's contract record (only ever looked up, so hashed).
+    std::map<AccountId, std::unordered_map<std::wstring, Json::Value>> codes_ GUARDED_BY(tableLock_);
     CRecursiveLock cacheLock_;
     // Hashed: a hit costs one hash and one comparison of the key, not a walk of ordered comparisons.
     std::map<AccountId, std::unordered_map<ContractKey, Json::Value, KeyHash, KeyEqual>> keyToContract_
