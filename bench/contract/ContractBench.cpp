@@ -297,6 +297,25 @@ void BM_ContractToKeyCacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_ContractToKeyCacheHit);
 
+// What a KeyToContract hit cannot go below: the copy of the cached record that it returns (the same
+// 1,000 records, copied and freed).
+void BM_KeyToContractRecordCopy(benchmark::State& state) {
+    WarmAccount warm;
+    std::vector<Json::Value> records;
+    for (const ContractKey& key : warm.keys)
+        records.push_back(warm.platform.service->KeyToContract(warm.record, key));
+    for (auto _ : state) {
+        for (const Json::Value& record : records) {
+            Json::Value copy(record);
+            benchmark::DoNotOptimize(copy);
+        }
+    }
+    state.counters["per call"] =
+        benchmark::Counter(double(state.iterations()) * double(records.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KeyToContractRecordCopy);
+
 // GetFirstContractOfProduct on the loaded account: a futures code, an option code and a code whose product
 // the account does not have (which walks the whole product table).
 void BM_FirstContractOfProduct(benchmark::State& state) {
