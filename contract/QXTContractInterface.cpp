@@ -1,6 +1,7 @@
 // The contract service object: construction, the key order of its caches, and the quote pass-through.
 #include "contract/QXTContractInterface.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -44,9 +45,12 @@ bool QXTContractInterface::KeyEqual::operator()(const ContractKey& a, const Cont
 
 namespace {
 
-// Kind and content of a value that is not a container; containers give their kind and size only.
-std::size_t PlainHash(const Json::Value& value) {
-    std::size_t hash = std::size_t(value.type()) * 0x9E3779B97F4A7C15ull;
+constexpr std::size_t kMix = 0x9E3779B97F4A7C15ull;
+
+// Kind and content of a value; containers below `depth` levels give their kind and size only. Values that
+// compare() calls equal hash alike: the same kinds, texts, numbers and member names in the same order.
+std::size_t ValueHash(const Json::Value& value, int depth) {
+    std::size_t hash = std::size_t(value.type()) * kMix;
     switch (value.type()) {
         case Json::stringValue:
             return hash ^ std::hash<std::wstring_view>()(Olvex::Contract::internal::TextOf(value));
@@ -54,27 +58,38 @@ std::size_t PlainHash(const Json::Value& value) {
             return hash ^ std::hash<Json::Int64>()(value.asInt64());
         case Json::uintValue:
             return hash ^ std::hash<Json::UInt64>()(value.asUInt64());
+        case Json::realValue: {
+            const double real = value.asDouble();
+            // 0.0 and -0.0 are equal and hash alike; a NaN gives the kind alone.
+            return std::isnan(real) ? hash : hash ^ std::hash<double>()(real == 0 ? 0.0 : real);
+        }
         case Json::booleanValue:
             return hash ^ std::size_t(value.asBool());
         case Json::arrayValue:
         case Json::objectValue:
-            return hash ^ value.size();
+            break;
         default:
-            // Reals: compare() orders them by <, which does not give a sound hash for every value.
             return hash;
     }
+    hash ^= value.size();
+    if (depth <= 0)
+        return hash;
+    for (auto entry = value.begin(); entry != value.end(); ++entry) {
+        hash = (hash ^ ValueHash(*entry, depth - 1)) * kMix;
+        const wchar_t* nameEnd = nullptr;
+        if (const wchar_t* name = entry.memberName(&nameEnd))
+            hash ^= std::hash<std::wstring_view>()(std::wstring_view(name, std::size_t(nameEnd - name)));
+        else
+            hash ^= std::size_t(entry.index());
+    }
+    return hash;
 }
 
 }  // namespace
 
 std::size_t QXTContractInterface::ContractHash::operator()(const Json::Value& contract) const {
-    std::size_t hash = PlainHash(contract);
-    if (contract.isObject()) {
-        // A sum, so the members' order takes no part.
-        for (const Json::Value& member : contract)
-            hash += PlainHash(member) * 0xC2B2AE3D27D4EB4Full;
-    }
-    return hash;
+    // Two levels: a contract's members and what they hold directly.
+    return ValueHash(contract, 2);
 }
 
 std::optional<QXTContractInterface::NamedTexts> QXTContractInterface::NamedTexts::Of(

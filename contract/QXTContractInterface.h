@@ -145,9 +145,9 @@ private:
     struct KeyEqual {
         bool operator()(const ContractKey& a, const ContractKey& b) const;
     };
-    // Contracts as the JSON value order sees them: equal when compare() gives 0. The hash reads the kind,
-    // the size and the plain values of the members (not their names, nor what nested containers hold),
-    // so equal values always hash alike.
+    // Contracts as the JSON value order sees them: equal when compare() gives 0. The hash reads two
+    // levels of members (names and values), so equal values always hash alike and contracts that differ
+    // in any member near the top (a price, a time) rarely share a bucket.
     struct ContractHash {
         std::size_t operator()(const Json::Value& contract) const;
     };
