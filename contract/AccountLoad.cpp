@@ -135,6 +135,7 @@ bool QXTContractInterface::LoadTables(const AccountId& accountId, Json::Value& c
                                       Olvex::Interface::UniversalServiceI& universal) {
     if (!contracts.isArray() && !contracts.isObject())
         return true;
+    codes_[accountId].reserve(contracts.size());
     // `contracts` is this load's own copy; the tables are looked up again after every platform call.
     for (Json::Value& contract : contracts) {
         PumpWaitingMessages();
@@ -146,7 +147,7 @@ bool QXTContractInterface::LoadTables(const AccountId& accountId, Json::Value& c
         if (Superseded(accountId, generation))
             return false;
         if (!name.empty()) {
-            productTypes_[accountId].emplace(name, L"2");
+            productTypes_[accountId].try_emplace(name, L"2");
             const std::wstring optionSeries =
                 ContainsOptionKind(name) ? GetOptionSeries(code) : std::wstring();
             CodeList& list = products_[accountId][name];

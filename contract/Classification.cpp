@@ -1,6 +1,8 @@
 // Exchange and contract-kind classification: the exchange tests, the code and kind tests, the category
 // character and the configured option markets of the exchanges.
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 
 #include "Olvex/Interface/FieldIds.h"
 #include "Olvex/Interface/QuoteData.h"
@@ -41,6 +43,28 @@ std::wstring_view ExchangeText(const Json::Value& contract) {
 // The code the kind tests look at: the named member first.
 std::wstring_view KindCode(const Json::Value& contract) {
     return PreferredText(contract, kContractCode, kCodeField);
+}
+
+// Hands the code to a code test, which takes a std::wstring, in a text that the thread reuses, so a
+// contract test makes no allocation. A test that comes back in while the text is lent (a replaced code
+// test that calls the service again) gets a text of its own.
+template <class Test>
+bool WithCodeText(std::wstring_view code, Test&& test) {
+    struct Lent {
+        std::wstring text;
+        bool busy = false;
+    };
+    thread_local Lent lent;
+    if (lent.busy)
+        return test(std::wstring(code));
+    struct Release {
+        Lent& lent;
+        ~Release() { lent.busy = false; }
+    };
+    lent.text.assign(code);
+    lent.busy = true;
+    const Release release{lent};
+    return test(std::as_const(lent.text));
 }
 
 struct OptionMarketList {
@@ -110,7 +134,8 @@ bool QXTContractInterface::IsComboCode(const std::wstring& code) {
 
 bool QXTContractInterface::IsComboContract(const Json::Value& contract) {
     // The trade record's code first, unlike the other kind tests.
-    return IsComboCode(std::wstring(PreferredText(contract, kCodeField, kContractCode)));
+    return WithCodeText(PreferredText(contract, kCodeField, kContractCode),
+                        [this](const std::wstring& code) { return IsComboCode(code); });
 }
 
 bool QXTContractInterface::IsFuturesContract(const Json::Value& contract) {
@@ -118,7 +143,7 @@ bool QXTContractInterface::IsFuturesContract(const Json::Value& contract) {
 }
 
 bool QXTContractInterface::IsOptionContract(const Json::Value& contract) {
-    return IsOptionCode(std::wstring(KindCode(contract)));
+    return WithCodeText(KindCode(contract), [this](const std::wstring& code) { return IsOptionCode(code); });
 }
 
 bool QXTContractInterface::IsFourExchangeFuturesContract(const Json::Value& contract) {
@@ -128,7 +153,55 @@ bool QXTContractInterface::IsFourExchangeFuturesContract(const Json::Value& cont
     return IsFuturesContract(contract);
 }
 
+namespace {
+
+// GetContractCategory of a service whose tests are its own: the same steps on texts read once.
+wchar_t CategoryOfTexts(const Json::Value& contract) {
+    const Json::Value* namedCode = FindMember(contract, kContractCode);
+    const Json::Value* fieldCode = FindMember(contract, kCodeField);
+    // The combination test prefers "63", the kind tests "ContractCode".
+    const std::wstring_view comboCode =
+        fieldCode != nullptr ? TextOf(*fieldCode) : (namedCode != nullptr ? TextOf(*namedCode) : L""sv);
+    if (Olvex::Contract::SearchComboCode(comboCode))
+        return L'f';
+    const Json::Value* namedExchange = FindMember(contract, kExchangeCode);
+    const std::wstring_view named = namedExchange != nullptr ? TextOf(*namedExchange) : L""sv;
+    wchar_t futures = 0;
+    wchar_t option = 0;
+    if (named == L"INE"sv) {
+        futures = L'9', option = L'c';
+    } else if (const std::wstring_view exchange = namedExchange != nullptr ? named : ExchangeText(contract);
+               exchange == L"SHFE"sv || exchange == L"INE"sv) {
+        futures = L'1', option = L'2';
+    } else if (named == L"DCE"sv) {
+        futures = L'3', option = L'4';
+    } else if (named == L"CZCE"sv) {
+        futures = L'5', option = L'6';
+    } else if (named == L"CFFEX"sv) {
+        futures = L'7', option = L'8';
+    } else if (named == L"GFEX"sv) {
+        futures = L'd', option = L'e';
+    } else {
+        return L'0';
+    }
+    const std::wstring_view kindCode =
+        namedCode != nullptr ? TextOf(*namedCode) : (fieldCode != nullptr ? TextOf(*fieldCode) : L""sv);
+    if (Olvex::Contract::MatchFuturesCode(kindCode))
+        return futures;
+    if (Olvex::Contract::MatchOptionCode(kindCode, Olvex::Contract::OptionType::kAny))
+        return option;
+    return L'0';
+}
+
+}  // namespace
+
+bool QXTContractInterface::NothingReplaced() const {
+    return typeid(*this) == typeid(QXTContractInterface);
+}
+
 wchar_t QXTContractInterface::GetContractCategory(const Json::Value& contract, const Json::Value&) {
+    if (NothingReplaced())
+        return CategoryOfTexts(contract);
     if (IsComboContract(contract))
         return L'f';
     struct Step {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Olvex/Interface/ServiceIds.h"
 #include "contract/testing/ContractTestPlatform.h"
 #include "host/services/testing/JsonPrint.h"
 
@@ -15,10 +16,36 @@ std::string Narrow(const std::wstring& text) {
     return Utility::WideToUtf8(text);
 }
 
+// Replaced code tests that ask the service about another contract before they look at their own code.
+class AskingAgain : public QXTContractInterface {
+public:
+    AskingAgain()
+        : Kernel::ServiceInterface(Interface::kQXTContractServiceId, Interface::kQXTContractServiceVersion) {}
+
+    bool IsComboCode(const std::wstring& code) override {
+        if (depth++ == 0)
+            innerCombo = IsComboContract(J(LR"({"63":"SP m2409&m2501"})"));
+        --depth;
+        return QXTContractInterface::IsComboCode(code);
+    }
+    bool IsOptionCode(const std::wstring& code) override {
+        if (depth++ == 0)
+            innerOption = IsOptionContract(J(LR"({"ContractCode":"m2409-C-3000"})"));
+        --depth;
+        return QXTContractInterface::IsOptionCode(code);
+    }
+
+    int depth = 0;
+    bool innerCombo = false;
+    bool innerOption = false;
+};
+
 class ClassificationTest : public ::testing::Test {
 protected:
     ContractTestPlatform platform;
     QXTContractInterface& service = *platform.service;
+    // A subclass, which goes through the virtual calls.
+    Handle<AskingAgain> asking{new AskingAgain};
 
     static Json::Value Named(const std::wstring& exchange, const std::wstring& code) {
         Json::Value contract(Json::objectValue);
@@ -312,6 +339,7 @@ TEST_F(ClassificationTest, CodeTable) {
         EXPECT_EQ(service.IsComboContract(Named(row.exchange, code)), row.combo);
         EXPECT_EQ(service.GetOptionSeries(code), row.series);
         EXPECT_EQ(service.GetContractCategory(Named(row.exchange, code), Json::Value()), row.category);
+        EXPECT_EQ(asking->GetContractCategory(Named(row.exchange, code), Json::Value()), row.category);
     }
 }
 
@@ -542,9 +570,47 @@ TEST_F(ClassificationTest, MemberPreferenceBetweenTheForms) {
         EXPECT_EQ(service.IsOptionContract(contract), row.option);
         EXPECT_EQ(service.IsPlusComboContract(contract), row.plusCombo);
         EXPECT_EQ(service.GetContractCategory(contract, Json::Value()), row.category);
+        // The same through the virtual calls of a subclass.
+        EXPECT_EQ(asking->GetContractCategory(contract, Json::Value()), row.category);
     }
     EXPECT_EQ(service.GetContractCategory(Named(L"INE", L"sc2410"), Json::Value()), L'9');
     EXPECT_EQ(service.GetContractCategory(Numeric(L"INE", L"sc2410"), Json::Value()), L'1');
+}
+
+TEST_F(ClassificationTest, CodeTestsThatCallTheServiceAgainSeeTheirOwnCode) {
+    const struct Row {
+        const wchar_t* contract;
+        bool combo;
+        bool option;
+        wchar_t category;
+    } rows[] = {
+        {.contract = LR"({"ExchangeCode":"DCE","ContractCode":"m2409"})",
+         .combo = false,
+         .option = false,
+         .category = L'3'},
+        {.contract = LR"({"ExchangeCode":"DCE","ContractCode":"m2409-P-3100"})",
+         .combo = false,
+         .option = true,
+         .category = L'4'},
+        {.contract = LR"({"ExchangeCode":"DCE","ContractCode":"a2305&a2309"})",
+         .combo = true,
+         .option = false,
+         .category = L'f'},
+        {.contract = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2409-C-72000x"})",
+         .combo = false,
+         .option = false,
+         .category = L'0'},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Narrow(row.contract));
+        const Json::Value contract = J(row.contract);
+        asking->innerCombo = asking->innerOption = false;
+        EXPECT_EQ(asking->IsComboContract(contract), row.combo);
+        EXPECT_TRUE(asking->innerCombo);
+        EXPECT_EQ(asking->IsOptionContract(contract), row.option);
+        EXPECT_TRUE(asking->innerOption);
+        EXPECT_EQ(asking->GetContractCategory(contract, Json::Value()), row.category);
+    }
 }
 
 TEST_F(ClassificationTest, FindFuturesCodesInFreeText) {

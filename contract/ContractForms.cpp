@@ -13,10 +13,12 @@
 #include "framework/kernel/ServiceGetters.h"
 
 using Olvex::Contract::internal::AccountIdOf;
+using Olvex::Contract::internal::AccountIdRefOf;
 using Olvex::Contract::internal::FindMember;
 using Olvex::Contract::internal::HasMember;
 using Olvex::Contract::internal::MemberText;
 using Olvex::Contract::internal::RecordAccountId;
+using Olvex::Contract::internal::RecordAccountIdRef;
 using Olvex::Interface::EntityAccountI;
 using Olvex::Interface::FIELD_512;
 using Olvex::Interface::FIELD_CONTRACT_CODE;
@@ -89,7 +91,7 @@ Json::Value QXTContractInterface::GetContracts(const Json::Value& accountId, con
 Json::Value QXTContractInterface::GetCachedContract(const Json::Value& accountRecord,
                                                     const std::wstring& code) {
     CRecursiveLockGuard guard(tableLock_);
-    auto account = codes_.find(RecordAccountId(accountRecord));
+    auto account = codes_.find(RecordAccountIdRef(accountRecord));
     if (account == codes_.end())
         return Json::Value();
     auto found = account->second.find(Olvex::Utility::ToUpperAscii(code));
@@ -134,11 +136,13 @@ Json::Value QXTContractInterface::ExtractNumericContract(Json::Value contract) {
 
 Json::Value QXTContractInterface::KeyToContract(const Json::Value& accountRecord, const ContractKey& key) {
     CRecursiveLockGuard guard(cacheLock_);
-    const Json::Value accountId = RecordAccountId(accountRecord);
-    if (auto account = keyToContract_.find(accountId); account != keyToContract_.end()) {
+    if (auto account = keyToContract_.find(RecordAccountIdRef(accountRecord));
+        account != keyToContract_.end()) {
         if (auto found = account->second.find(key); found != account->second.end())
             return found->second;
     }
+    // Our own copy: the calls below may change whatever the caller's record lives in.
+    const Json::Value accountId = RecordAccountId(accountRecord);
     const ContractKey queryKey = IsMainContractKey(key) ? ResolveMainContract(key) : key;
     Handle<EntityAccountI> account = FindAccount(accountId);
     if (!account)
@@ -177,11 +181,19 @@ ContractKey QXTContractInterface::ResolveMainContract(const ContractKey& key) {
 ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecordOrId,
                                                 const Json::Value& contract) {
     CRecursiveLockGuard guard(cacheLock_);
-    const Json::Value accountId = AccountIdOf(accountRecordOrId);
-    if (auto account = contractToKey_.find(accountId); account != contractToKey_.end()) {
-        if (auto found = account->second.find(contract); found != account->second.end())
+    const std::optional<NamedTexts> named = NamedTexts::Of(contract);
+    if (auto account = contractToKey_.find(AccountIdRefOf(accountRecordOrId));
+        account != contractToKey_.end()) {
+        if (named) {
+            if (auto found = account->second.named.find(*named); found != account->second.named.end())
+                return found->second;
+        } else if (auto found = account->second.others.find(contract);
+                   found != account->second.others.end()) {
             return found->second;
+        }
     }
+    // Our own copies: the calls below may change whatever the caller's arguments live in.
+    const Json::Value accountId = AccountIdOf(accountRecordOrId);
     Handle<EntityAccountI> account = FindAccount(accountId);
     if (!account)
         return ContractKey();
@@ -191,8 +203,13 @@ ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecord
     account->QueryContract(answer, Json::Value(L"STKPTR"), params, Json::Value());
     ContractKey key;
     key.FromJson(answer);
-    if (key.MarketID >= 0)
-        contractToKey_[accountId].emplace(contract, key);
+    if (key.MarketID >= 0) {
+        // The contract again, not the texts found before the call: they may have changed with it.
+        if (const std::optional<NamedTexts> texts = NamedTexts::Of(contract))
+            contractToKey_[accountId].named.emplace(texts->Stored(), key);
+        else
+            contractToKey_[accountId].others.emplace(contract, key);
+    }
     return key;
 }
 

@@ -233,6 +233,55 @@ TEST_F(ContractFormsTest, ContractToKeyKeepsOnlyKnownKeys) {
     EXPECT_EQ(Queries(L"STKPTR"), 6u);
 }
 
+TEST_F(ContractFormsTest, ContractToKeyTellsContractsApartAsTheirJsonValuesDo) {
+    const struct Case {
+        const wchar_t* first;
+        const wchar_t* second;
+        bool oneEntry;
+    } cases[] = {
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .second = LR"({"ContractCode":"cu2305","ExchangeCode":"SHFE"})",
+         .oneEntry = true},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":1})",
+         .oneEntry = false},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":1})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":2})",
+         .oneEntry = false},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":1.5})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":1.5})",
+         .oneEntry = true},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":1.5})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":2.5})",
+         .oneEntry = false},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":0.0})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":-0.0})",
+         .oneEntry = true},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":{"a":[1,"b"]}})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":{"a":[1,"b"]}})",
+         .oneEntry = true},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":{"a":[1,"b"]}})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":{"a":[1,"c"]}})",
+         .oneEntry = false},
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":true})",
+         .second = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305","x":false})",
+         .oneEntry = false},
+        // The same texts under other names.
+        {.first = LR"({"ExchangeCode":"SHFE","ContractCode":"cu2305"})",
+         .second = LR"({"54":"SHFE","63":"cu2305"})",
+         .oneEntry = false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(Narrow(row.first) + " / " + Narrow(row.second));
+        service.LoadAccountContracts(Json::Value(L"A1"));
+        platform.accounts->ResetCounts();
+        ExpectKey(service.ContractToKey(record, J(row.first)), 2000, L"cu2305");
+        ExpectKey(service.ContractToKey(record, J(row.second)), 2000, L"cu2305");
+        ExpectKey(service.ContractToKey(record, J(row.first)), 2000, L"cu2305");
+        EXPECT_EQ(Queries(L"STKPTR"), row.oneEntry ? 1u : 2u);
+    }
+}
+
 TEST_F(ContractFormsTest, MainContractsResolveOnceUntilAnyLoad) {
     const std::uint64_t before = platform.quotes->GetCounts().queryStockMapping;
     ExpectKey(service.ResolveMainContract(Key(2000, L"cu888")), 2000, L"cu2305");

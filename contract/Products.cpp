@@ -2,7 +2,9 @@
 // tables, the first contract of a product, the DCE product texts and the price-type split.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "Olvex/Interface/FieldIds.h"
 #include "Olvex/Interface/QuoteData.h"
@@ -13,6 +15,7 @@
 
 using Olvex::Contract::internal::MemberText;
 using Olvex::Contract::internal::RecordAccountId;
+using Olvex::Contract::internal::RecordAccountIdRef;
 using Olvex::Contract::internal::StartsWithNoCaseAscii;
 using Olvex::Interface::FIELD_CONTRACT_CODE;
 using Olvex::Interface::FIELD_EXCHANGE_CODE;
@@ -192,27 +195,26 @@ bool QXTContractInterface::SplitPriceTypeCode(const wchar_t& code, wchar_t& firs
     return false;
 }
 
-std::wstring QXTContractInterface::GetFirstContractOfProduct(const Json::Value& accountRecord,
-                                                             const std::wstring& code) {
-    std::wstring result = code;
-    const bool isOption = IsOptionCode(code);
-    const std::wstring letters = ProductLetters(code);
-    std::wstring key = letters + Filler(kProductNameWidth, letters.size());
-    if (isOption)
-        key += letters + kOptionKind;
-    const CodeTable products = GetProductTable(accountRecord);
+namespace {
 
-    // The first code of a product's list, through the option-series table for an option product.
-    auto firstOf = [&](const std::wstring& productName, const CodeList& list) {
+using CodeTable = Olvex::Interface::QXTContractI::CodeTable;
+
+// The first contract of the product named `key` in `products` (or of the first product whose name begins
+// with it and whose kind is the code's), else `result`. An option product's first series goes through the
+// option-series table that `seriesTable` gives (null: none), asked only when needed.
+template <class SeriesTable>
+std::wstring FirstOfProduct(const CodeTable& products, SeriesTable&& seriesTable, const std::wstring& key,
+                            bool isOption, std::wstring result) {
+    auto firstOf = [&](const std::wstring& productName, const std::vector<std::wstring>& list) {
         if (ContainsOptionKind(productName)) {
-            const CodeTable series = GetOptionSeriesTable(accountRecord);
-            auto found = series.find(list.front());
-            if (found != series.end() && !found->second.empty())
-                return found->second.front();
+            if (const CodeTable* series = seriesTable()) {
+                auto found = series->find(list.front());
+                if (found != series->end() && !found->second.empty())
+                    return found->second.front();
+            }
         }
         return list.front();
     };
-
     if (auto found = products.find(key); found != products.end()) {
         if (!found->second.empty())
             result = firstOf(found->first, found->second);
@@ -225,4 +227,37 @@ std::wstring QXTContractInterface::GetFirstContractOfProduct(const Json::Value& 
             return firstOf(productName, list);
     }
     return result;
+}
+
+}  // namespace
+
+std::wstring QXTContractInterface::GetFirstContractOfProduct(const Json::Value& accountRecord,
+                                                             const std::wstring& code) {
+    const bool isOption = IsOptionCode(code);
+    const std::wstring letters = ProductLetters(code);
+    std::wstring key = letters + Filler(kProductNameWidth, letters.size());
+    if (isOption)
+        key += letters + kOptionKind;
+
+    if (!NothingReplaced()) {
+        // Through the table operations, which may be replaced.
+        std::optional<CodeTable> series;
+        auto seriesTable = [&]() -> const CodeTable* {
+            if (!series)
+                series = GetOptionSeriesTable(accountRecord);
+            return &*series;
+        };
+        return FirstOfProduct(GetProductTable(accountRecord), seriesTable, key, isOption, code);
+    }
+    // In place under the table lock, which no platform call interrupts; copies of the tables would cost
+    // far more than the lookup. Both tables are of one load.
+    CRecursiveLockGuard guard(tableLock_);
+    const Json::Value& accountId = RecordAccountIdRef(accountRecord);
+    auto products = products_.find(accountId);
+    if (products == products_.end())
+        return code;
+    auto series = optionSeries_.find(accountId);
+    const CodeTable* seriesOfAccount = series == optionSeries_.end() ? nullptr : &series->second;
+    return FirstOfProduct(
+        products->second, [seriesOfAccount] { return seriesOfAccount; }, key, isOption, code);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Olvex/Interface/ServiceIds.h"
 #include "contract/testing/ContractTestPlatform.h"
 #include "host/services/testing/JsonPrint.h"
 
@@ -196,8 +197,59 @@ TEST_F(ProductsTest, ProductIdentifier) {
         EXPECT_EQ(service.GetProductIdentifier(c.code), c.identifier) << Narrow(c.code);
 }
 
+// A subclass, even one that replaces nothing, runs the operations through the virtual calls.
+class Subclassed : public QXTContractInterface {
+public:
+    Subclassed()
+        : Kernel::ServiceInterface(Interface::kQXTContractServiceId, Interface::kQXTContractServiceVersion) {}
+};
+
+// Table operations of its own, which GetFirstContractOfProduct goes through.
+class OwnTables : public QXTContractInterface {
+public:
+    OwnTables()
+        : Kernel::ServiceInterface(Interface::kQXTContractServiceId, Interface::kQXTContractServiceVersion) {}
+
+    CodeTable GetProductTable(const Json::Value&) override {
+        ++productCalls;
+        return products;
+    }
+    CodeTable GetOptionSeriesTable(const Json::Value&) override {
+        ++seriesCalls;
+        return series;
+    }
+
+    CodeTable products;
+    CodeTable series;
+    int productCalls = 0;
+    int seriesCalls = 0;
+};
+
+TEST_F(ProductsTest, FirstContractOfProductThroughReplacedTables) {
+    Handle<OwnTables> own{new OwnTables};
+    own->products = {{L"cu    沪铜", {L"cu2401", L"cu2405"}}, {L"m     m期权", {L"m2409-C"}}};
+    own->series = {{L"m2409-C", {L"m2409-C-2000"}}};
+    const struct Case {
+        const wchar_t* code;
+        const wchar_t* first;
+        int seriesCalls;
+    } cases[] = {
+        {.code = L"cu2305", .first = L"cu2401", .seriesCalls = 0},
+        {.code = L"m2409-P-1", .first = L"m2409-C-2000", .seriesCalls = 1},
+        {.code = L"zz2401", .first = L"zz2401", .seriesCalls = 0},
+    };
+    for (const Case& c : cases) {
+        own->productCalls = own->seriesCalls = 0;
+        EXPECT_EQ(own->GetFirstContractOfProduct(record, c.code), c.first) << Narrow(c.code);
+        EXPECT_EQ(own->productCalls, 1) << Narrow(c.code);
+        EXPECT_EQ(own->seriesCalls, c.seriesCalls) << Narrow(c.code);
+    }
+}
+
 TEST_F(ProductsTest, FirstContractOfProduct) {
     service.LoadAccountContracts(Json::Value(L"A1"));
+    Handle<Subclassed> subclassed{new Subclassed};
+    subclassed->LoadAccountContracts(Json::Value(L"A1"));
     struct Case {
         const wchar_t* code;
         const wchar_t* first;
@@ -211,9 +263,12 @@ TEST_F(ProductsTest, FirstContractOfProduct) {
         {.code = L"SR305C5000", .first = L"SR305C5000"},
         {.code = L"", .first = L""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(service.GetFirstContractOfProduct(record, c.code), c.first) << Narrow(c.code);
+        EXPECT_EQ(subclassed->GetFirstContractOfProduct(record, c.code), c.first) << Narrow(c.code);
+    }
     EXPECT_EQ(service.GetFirstContractOfProduct(J(L"{}"), L"cu2309"), L"cu2309");
+    EXPECT_EQ(subclassed->GetFirstContractOfProduct(J(L"{}"), L"cu2309"), L"cu2309");
 }
 
 TEST_F(ProductsTest, SplitPriceTypeCode) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Olvex/Interface/PlatformServices.h"
@@ -136,9 +138,54 @@ private:
     struct KeyLess {
         bool operator()(const ContractKey& a, const ContractKey& b) const;
     };
+    // The same equivalence for the hashed key-to-contract cache.
+    struct KeyHash {
+        std::size_t operator()(const ContractKey& key) const;
+    };
+    struct KeyEqual {
+        bool operator()(const ContractKey& a, const ContractKey& b) const;
+    };
+    // Contracts as the JSON value order sees them: equal when compare() gives 0. The hash reads two
+    // levels of members (names and values), so equal values always hash alike and contracts that differ
+    // in any member near the top (a price, a time) rarely share a bucket.
+    struct ContractHash {
+        std::size_t operator()(const Json::Value& contract) const;
+    };
+    struct ContractEqual {
+        bool operator()(const Json::Value& a, const Json::Value& b) const { return a.compare(b) == 0; }
+    };
+    // A named-form contract whose two members are texts and which has no others: two such contracts are
+    // equal exactly when both texts are, so they are kept by their texts, found without touching a JSON
+    // value of the cache. The stored text is the exchange's length, the exchange and the code.
+    struct NamedTexts {
+        std::wstring_view exchange;
+        std::wstring_view code;
+        static std::optional<NamedTexts> Of(const Json::Value& contract);
+        static NamedTexts Of(const std::wstring& stored);
+        std::wstring Stored() const;
+    };
+    struct NamedHash {
+        using is_transparent = void;
+        std::size_t operator()(const NamedTexts& texts) const;
+        std::size_t operator()(const std::wstring& stored) const { return (*this)(NamedTexts::Of(stored)); }
+    };
+    struct NamedEqual {
+        using is_transparent = void;
+        bool operator()(const std::wstring& a, const std::wstring& b) const { return a == b; }
+        bool operator()(const NamedTexts& a, const std::wstring& b) const;
+        bool operator()(const std::wstring& a, const NamedTexts& b) const { return (*this)(b, a); }
+    };
+    // One account's contract-to-key cache: named-form contracts by their texts, the others by value.
+    struct ContractKeys {
+        std::unordered_map<std::wstring, ContractKey, NamedHash, NamedEqual> named;
+        std::unordered_map<Json::Value, ContractKey, ContractHash, ContractEqual> others;
+    };
     using AccountId = Json::Value;
     using CodeList = std::vector<std::wstring>;
 
+    // The object is a QXTContractInterface itself, not a subclass: no operation is replaced, so an
+    // operation may do the work of the others it uses without the virtual calls.
+    bool NothingReplaced() const;
     // The row key under which the settings table holds the row (lower case first), if it does.
     std::optional<std::wstring> FindSettingsRow(const std::wstring& rowKey,
                                                 Olvex::Interface::QXTConfigI& config);
@@ -159,11 +206,13 @@ private:
     std::map<AccountId, CodeTable> products_ GUARDED_BY(tableLock_);
     std::map<AccountId, CodeTable> optionSeries_ GUARDED_BY(tableLock_);
     CRecursiveLock tableLock_;
-    // Upper-case code -> the account's contract record.
-    std::map<AccountId, std::map<std::wstring, Json::Value>> codes_ GUARDED_BY(tableLock_);
+    // Upper-case code -> the account's contract record (only ever looked up, so hashed).
+    std::map<AccountId, std::unordered_map<std::wstring, Json::Value>> codes_ GUARDED_BY(tableLock_);
     CRecursiveLock cacheLock_;
-    std::map<AccountId, std::map<ContractKey, Json::Value, KeyLess>> keyToContract_ GUARDED_BY(cacheLock_);
-    std::map<AccountId, std::map<Json::Value, ContractKey>> contractToKey_ GUARDED_BY(cacheLock_);
+    // Hashed: a hit costs one hash and one comparison of the key, not a walk of ordered comparisons.
+    std::map<AccountId, std::unordered_map<ContractKey, Json::Value, KeyHash, KeyEqual>> keyToContract_
+        GUARDED_BY(cacheLock_);
+    std::map<AccountId, ContractKeys> contractToKey_ GUARDED_BY(cacheLock_);
     std::map<ContractKey, ContractKey, KeyLess> mainContracts_ GUARDED_BY(cacheLock_);
     // Kind (0 option products, 1 futures products) -> "364" value -> product text.
     std::map<AccountId, std::map<int, TextTable>> productTexts_ GUARDED_BY(tableLock_);

@@ -1,10 +1,14 @@
 // Benchmarks of the contract service: ns per classification call on a mix of real code forms (the
 // service's matchers, std::wregex compiled once, std::wregex compiled per call with the classes [C,P] and
 // [C|P]), the category of a contract, the load of an account with about 20,000 contracts against zero-latency
-// simulated services (with the count of platform calls), and cache hits of KeyToContract/ContractToKey.
+// simulated services (with the count of platform calls), cache hits of KeyToContract/ContractToKey, the
+// first contract of a product, and the heap bytes of a loaded account's tables.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -292,6 +296,88 @@ void BM_ContractToKeyCacheHit(benchmark::State& state) {
     state.counters["account calls"] = double(warm.platform.accounts->Counts().Total());
 }
 BENCHMARK(BM_ContractToKeyCacheHit);
+
+// What a KeyToContract hit cannot go below: the copy of the cached record that it returns (the same
+// 1,000 records, copied and freed).
+void BM_KeyToContractRecordCopy(benchmark::State& state) {
+    WarmAccount warm;
+    std::vector<Json::Value> records;
+    for (const ContractKey& key : warm.keys)
+        records.push_back(warm.platform.service->KeyToContract(warm.record, key));
+    for (auto _ : state) {
+        for (const Json::Value& record : records) {
+            Json::Value copy(record);
+            benchmark::DoNotOptimize(copy);
+        }
+    }
+    state.counters["per call"] =
+        benchmark::Counter(double(state.iterations()) * double(records.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KeyToContractRecordCopy);
+
+// GetFirstContractOfProduct on the loaded account: a futures code, an option code and a code whose product
+// the account does not have (which walks the whole product table).
+void BM_FirstContractOfProduct(benchmark::State& state) {
+    ContractTestPlatform platform;
+    const LargeAccount account(platform);
+    Olvex::Interface::QXTContractI& service = *platform.service;
+    service.LoadAccountContracts(Json::Value(L"B1"));
+    const Json::Value record = J(LR"({"EAccountID":"B1"})");
+    const std::wstring codes[] = {L"cu2409", L"m2409-C-3000", L"zz2409"};
+    for (auto _ : state) {
+        for (const std::wstring& code : codes)
+            benchmark::DoNotOptimize(service.GetFirstContractOfProduct(record, code));
+    }
+    state.counters["per call"] =
+        benchmark::Counter(double(state.iterations()) * std::size(codes),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["contracts"] = double(account.contracts);
+}
+BENCHMARK(BM_FirstContractOfProduct)->Name("FirstContractOfProduct/20000");
+
+// Bytes the heap holds (operator new and malloc alike), as the allocator counts them.
+double HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+double ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// What a loaded 20,100-contract account's tables hold: a fresh service loads the account (whose settings
+// rows exist already) and keeps its tables; "bytes" is the growth of the heap's bytes in use, "rss" the
+// growth of the resident size.
+void BM_MemoryAccountTables(benchmark::State& state) {
+    ContractTestPlatform platform;
+    const LargeAccount account(platform);
+    platform.service->LoadAccountContracts(Json::Value(L"B1"));
+    double bytes = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        const double heapBefore = HeapBytesInUse();
+        const double residentBefore = ResidentBytes();
+        Handle<QXTContractInterface> service{new QXTContractInterface};
+        service->LoadAccountContracts(Json::Value(L"B1"));
+        bytes = HeapBytesInUse() - heapBefore;
+        resident = ResidentBytes() - residentBefore;
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["rss"] = resident;
+    state.counters["contracts"] = double(account.contracts);
+}
+BENCHMARK(BM_MemoryAccountTables)
+    ->Name("Memory/AccountTables20000")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,10 +28,19 @@ inline std::wstring_view MemberText(const Json::Value& value, std::wstring_view 
 
 // The "EAccountID" member of an account record, null when missing.
 Json::Value RecordAccountId(const Json::Value& record);
+// The same without a copy: the member itself, or the shared null value. Lives as long as the record is
+// not changed.
+const Json::Value& RecordAccountIdRef(const Json::Value& record);
 // The "EAccountID" member when the value has one, else the value itself.
 Json::Value AccountIdOf(const Json::Value& recordOrId);
+// The same without a copy: a reference into the argument.
+const Json::Value& AccountIdRefOf(const Json::Value& recordOrId);
 
 std::wstring ToLowerAscii(std::wstring_view text);
+// Equal texts without regard to ASCII case.
+bool EqualNoCaseAscii(std::wstring_view a, std::wstring_view b);
+// A hash of the text that ignores ASCII case, so texts that EqualNoCaseAscii calls equal hash alike.
+std::size_t HashNoCaseAscii(std::wstring_view text);
 // The first `length` characters of both texts are equal without regard to ASCII case; false when either
 // is shorter.
 bool StartsWithNoCaseAscii(std::wstring_view text, std::wstring_view prefix);
