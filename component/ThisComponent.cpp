@@ -43,6 +43,13 @@ bool ThisComponent::Start() {
     SubscribeMsg(Interface::MSG_HOST_MAIN_WINDOW);
 
     if (Handle<Interface::APIMgrI> registry = Olvex::Kernel::GetAPIMgr()) {
+        // Registered before the engine exists: its instructions need the engine only when they run.
+        if (Handle<Interface::InstructSvcI> instructs = Olvex::Kernel::GetInstructSvc()) {
+            instructProvider_ = Handle<QXTEngineInstruct>(new (std::nothrow) QXTEngineInstruct);
+            if (instructProvider_)
+                instructs->RegisterProvider(Handle<Interface::InstructProviderI>(instructProvider_),
+                                            {{L"AutoUpdate", L"true"}});
+        }
         // Started before it is registered, so no other component finds the engine half started.
         engine_ = Handle<QXTEngineInterface>(new (std::nothrow) QXTEngineInterface);
         if (engine_) {
@@ -84,6 +91,12 @@ bool ThisComponent::Stop() {
             registry->UnregisterService(Handle<Interface::ServiceInterfaceI>(contract));
         Olvex::Port::MutexLock lock(contractMutex_);
         contract_ = Handle<QXTContractInterface>();
+    }
+    if (instructProvider_) {
+        if (Handle<Interface::InstructSvcI> instructs = Olvex::Kernel::GetInstructSvc()) {
+            instructs->UnregisterProvider(Handle<Interface::InstructProviderI>(instructProvider_), {});
+            instructProvider_ = Handle<QXTEngineInstruct>();
+        }
     }
     if (monitorProvider_) {
         if (Handle<Interface::ContentWindowSvcI> windows = Olvex::Kernel::GetContentWindowSvc()) {

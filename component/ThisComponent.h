@@ -1,6 +1,6 @@
 // ThisComponent: the component object that the host creates through CreateComponent, starts and stops;
-// it creates, starts and registers the engine and contract services, registers the hot-key order monitor's
-// content-window provider, and relays three host messages.
+// it registers the instruction provider, creates, starts and registers the engine and contract services,
+// registers the hot-key order monitor's content-window provider, and relays three host messages.
 #pragma once
 
 #include "Olvex/Interface/Kernel.h"
@@ -13,6 +13,7 @@
 #include "port/Mutex.h"
 #include "port/WinTypes.h"
 #include "ui/HotKeyOrderMonitor.h"
+#include "ui/QXTEngineInstruct.h"
 
 // Start and Stop run on the host's calling thread, OnOlvexNotify on the normal centre's delivery thread.
 //
@@ -33,6 +34,9 @@ public:
     // Posts MSG_ACCOUNT_CONTRACTS_RELOADED with the account value unchanged, this component as the sender.
     void NotifyContractsReloaded(int unused, const Json::Value& account);
 
+    // The instruction provider from Start until Stop withdraws it; a Stop that finds no instruction
+    // service keeps it until the component goes.
+    Olvex::Utility::Handle<QXTEngineInstruct> InstructProvider() const { return instructProvider_; }
     // The engine while the component holds it; empty before Start and after Stop.
     Olvex::Utility::Handle<QXTEngineInterface> Engine() const { return engine_; }
     // The contract service while the component holds it.
@@ -45,6 +49,7 @@ public:
     Olvex::Orders::TimedCancelAllTimerId& TimedCancelAllTimer() override { return timedCancelAllTimerId_; }
 
 private:
+    Olvex::Utility::Handle<QXTEngineInstruct> instructProvider_;
     Olvex::Utility::Handle<QXTEngineInterface> engine_;
     // Read on the centre's thread (MSG_ACCOUNT_CONTRACTS_RELOAD) while Start or Stop may replace it on the
     // host's: copied under the mutex, called through the copy, so a reload under way keeps the service alive.

@@ -12,6 +12,7 @@
 #include "component/testing/ComponentTestPlatform.h"
 #include "host/services/QuoteServices.h"
 #include "port/Event.h"
+#include "ui/TradeMonitorDlg.h"
 
 namespace Olvex::Engine::testing {
 namespace {
@@ -45,17 +46,27 @@ Strings SortedTail(Strings events, size_t from) {
     return events;
 }
 
+const std::string kRegisterInstructs = "register instruction provider";
+const std::string kUnregisterInstructs = "unregister instruction provider";
+
 // What a start with the registry does, before the hot-key monitor's provider is registered (when the
-// content-window service is there).
-const Strings kStartEvents =
-    Concat({kSubscriptions, kNotifierSubscriptions, {kRegisterEngine, kRegisterContract}});
+// content-window service is there): the instruction provider is registered before the engine is made.
+Strings StartEvents(bool instructs = true) {
+    Strings events = kSubscriptions;
+    if (instructs)
+        events.push_back(kRegisterInstructs);
+    return Concat({events, kNotifierSubscriptions, {kRegisterEngine, kRegisterContract}});
+}
+const Strings kStartEvents = StartEvents();
 // What its stop does: the timer and the engine first, then (in no fixed order) the contract service, the
-// provider when it was registered, the notifier's unsubscriptions as the engine goes, and the component's
-// own.
-Strings StopEvents(bool provider = false) {
+// providers when they were registered, the notifier's unsubscriptions as the engine goes, and the
+// component's own.
+Strings StopEvents(bool provider = false, bool instructs = true) {
     Strings tail = Concat({{kUnregisterContract}, kUnsubscriptions});
     if (provider)
         tail.push_back(kUnregisterProvider);
+    if (instructs)
+        tail.push_back(kUnregisterInstructs);
     for (const std::string& subscription : kNotifierSubscriptions)
         tail.push_back("un" + subscription);
     std::sort(tail.begin(), tail.end());
@@ -107,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                        .stop = kUnsubscriptions},
         ServiceSetCase{.name = "NoInstructionService",
                        .set = ServiceSet{.instructs = false},
-                       .start = Concat({kStartEvents, {kRegisterProvider}}),
-                       .stop = StopEvents(true),
+                       .start = Concat({StartEvents(false), {kRegisterProvider}}),
+                       .stop = StopEvents(true, false),
                        .sortedFrom = 2},
         ServiceSetCase{.name = "NoContentWindowService",
                        .set = ServiceSet{.contentWindows = false},
@@ -116,6 +127,82 @@ INSTANTIATE_TEST_SUITE_P(
                        .stop = StopEvents(),
                        .sortedFrom = 2}),
     [](const ::testing::TestParamInfo<ServiceSetCase>& info) { return std::string(info.param.name); });
+
+// The component as a whole: what the engine's start has done when the engine is registered, what its stop
+// has done when it is unregistered, and every step of the component's start and stop in order. The
+// registry's calls are noted with the engine's state at that moment.
+TEST(ComponentWholeTest, StartAndStopRunEveryStepInOrder) {
+    ComponentTestPlatform platform;
+    platform.registry->OnCall([&platform](const Kernel::testing::RegistryCall& call) {
+        if (call.kind == Kernel::testing::RegistryCall::kQuery)
+            return;
+        const bool registering = call.kind == Kernel::testing::RegistryCall::kRegister;
+        std::string event = (registering ? "register " : "unregister ") + Utility::WideToUtf8(call.id);
+        if (call.id == Interface::kQXTEngineServiceId) {
+            Handle<QXTEngineInterface> engine = platform.component->Engine();
+            std::wstring startTime;
+            int softwareType = 0;
+            event += engine->GetGlobalString(L"StartTime", startTime).empty() ? " unstarted" : " started";
+            event +=
+                engine->GetGlobalInt(L"SoftwareType", &softwareType) == -1 ? "" : ", software type stored";
+            event += engine->GetCancelOrderThread() ? ", cancel thread running" : ", no cancel thread";
+            event += HasTradeMonitorDlg() ? ", trade monitor up" : ", no trade monitor";
+        }
+        platform.events->Add(event);
+    });
+
+    ASSERT_TRUE(platform.component->Start());
+    const Strings started = {
+        "subscribe 10000565", "subscribe 58007161", "subscribe 10000014",
+        // The provider first: the engine does not exist yet.
+        kRegisterInstructs,
+        // The engine is made: its sound notifier subscribes.
+        "subscribe 58007014", "subscribe 10000551", "subscribe 58007160", "subscribe 10000004",
+        "subscribe 58007107", "subscribe 58007061", "subscribe 58007063",
+        // Registered only once its start has run to the end.
+        "register Olvex.Platform.Service.QXTEngine started, software type stored, cancel thread running, no "
+        "trade monitor",
+        kRegisterContract, kRegisterProvider};
+    EXPECT_EQ(platform.events->Events(), started);
+
+    // The trade monitor is started as the platform does it, so that the stop has one to take down.
+    platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
+    ASSERT_TRUE(platform.host.Ui().Invoke([&] { platform.instructs->RunDeferred(); }));
+    platform.events->Clear();
+
+    ASSERT_TRUE(platform.component->Stop());
+    Strings stopped = platform.events->Events();
+    // The notifier goes with the engine, after the engine left the registry.
+    const auto engineGone = std::find(stopped.begin(), stopped.end(),
+                                      "unregister Olvex.Platform.Service.QXTEngine started, software type "
+                                      "stored, no cancel thread, no trade monitor");
+    ASSERT_NE(engineGone, stopped.end()) << ::testing::PrintToString(stopped);
+    for (const std::string& subscription : kNotifierSubscriptions) {
+        const auto gone = std::find(stopped.begin(), stopped.end(), "un" + subscription);
+        EXPECT_GT(gone - stopped.begin(), engineGone - stopped.begin()) << subscription;
+        if (gone != stopped.end())
+            stopped.erase(gone);
+    }
+    // The component's own subscriptions go last, from a set: in no fixed order.
+    ASSERT_GE(stopped.size(), 3u);
+    std::sort(stopped.end() - 3, stopped.end());
+    const Strings expected = {"remove timer null",
+                              "unregister Olvex.Platform.Service.QXTEngine started, software type stored, no "
+                              "cancel thread, no trade monitor",
+                              kUnregisterContract,
+                              kUnregisterInstructs,
+                              kUnregisterProvider,
+                              "unsubscribe 10000014",
+                              "unsubscribe 10000565",
+                              "unsubscribe 58007161"};
+    EXPECT_EQ(stopped, expected);
+    EXPECT_FALSE(HasTradeMonitorDlg());
+    EXPECT_FALSE(platform.component->Engine());
+    EXPECT_FALSE(platform.component->Contract());
+    EXPECT_FALSE(platform.component->InstructProvider());
+    EXPECT_FALSE(platform.component->MonitorProvider());
+    platform.registry->OnCall(nullptr);
+}
 
 TEST(ComponentTest, EngineIsRegisteredUnderItsIdAndAnswersThroughTheRegistry) {
     ComponentTestPlatform platform;
@@ -170,10 +257,52 @@ TEST(ComponentTest, StartAfterStopStartsAFreshEngine) {
     EXPECT_TRUE(platform.component->Engine());
 }
 
-TEST(ComponentTest, RegistersNoInstructionProvider) {
+TEST(ComponentTest, RegistersTheInstructionProviderAtStartAndWithdrawsItAtStop) {
     ComponentTestPlatform platform;
     platform.component->Start();
+    Handle<QXTEngineInstruct> provider = platform.component->InstructProvider();
+    ASSERT_TRUE(provider);
+    {
+        const auto providers = platform.instructs->Providers();
+        ASSERT_EQ(providers.size(), 1u);
+        EXPECT_TRUE(providers[0] == Handle<Interface::InstructProviderI>(provider));
+    }
+    std::vector<std::wstring> names;
+    const auto list = provider->GetInstructList();
+    for (const Utility::OptionMap& record : *list)
+        names.push_back(Utility::GetMapString(record, L"Instruct"));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"ShowTrade", L"ShowTradeMini", L"OptionEnquiry",
+                                                L"StartTradeMonitor"}));
+    // The service routes the component's instructions to it.
+    Json::Value result;
+    platform.instructs->ExecuteInstruct(result, L"OptionEnquiry", Json::Value(), Json::Value());
+    EXPECT_EQ(result, J(L"{\"Done\": true}"));
+
+    platform.component->Stop();
+    EXPECT_FALSE(platform.component->InstructProvider());
     EXPECT_EQ(platform.instructs->ProviderCount(), 0u);
+    EXPECT_EQ(provider->GetRef(), 1) << "only the test's handle is left";
+    platform.instructs->ExecuteInstruct(result, L"OptionEnquiry", Json::Value(), Json::Value());
+    EXPECT_TRUE(result.isNull()) << "nobody lists it any more";
+}
+
+TEST(ComponentTest, WithoutTheRegistryNoInstructionProviderIsMade) {
+    ComponentTestPlatform platform(ServiceSet{.registry = false});
+    platform.component->Start();
+    EXPECT_FALSE(platform.component->InstructProvider());
+    EXPECT_EQ(platform.instructs->ProviderCount(), 0u);
+}
+
+TEST(ComponentTest, WithoutTheInstructionServiceAtStopTheProviderIsNotWithdrawn) {
+    ComponentTestPlatform platform;
+    platform.component->Start();
+    platform.Remove(platform.instructs);
+    platform.events->Clear();
+    platform.component->Stop();
+    Strings events = platform.events->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), kUnregisterInstructs), 0);
+    EXPECT_TRUE(platform.component->InstructProvider()) << "kept until the component goes";
+    EXPECT_EQ(platform.instructs->ProviderCount(), 1u);
 }
 
 TEST(ComponentTest, RegistersTheMonitorProviderAtStartAndWithdrawsItAtStop) {
@@ -293,12 +422,29 @@ TEST(ComponentMessageTest, StartTradeMonitorAsksTheInstructionServiceToRunItLate
     platform.component->Start();
     platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
     ASSERT_EQ(platform.instructs->DeferredCount(), 1u);
+    // Without the component's provider the service keeps what it was asked to run.
+    platform.instructs->UnregisterProvider(
+        Handle<Interface::InstructProviderI>(platform.component->InstructProvider()), {});
     platform.instructs->RunDeferred();
     std::vector<Host::InstructService::Instruct> run = platform.instructs->Unrouted();
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0].name, L"StartTradeMonitor");
     EXPECT_TRUE(run[0].param.isNull());
     EXPECT_EQ(run[0].option, J(L"{\"CallLater\": true}"));
+}
+
+TEST(ComponentMessageTest, StartTradeMonitorRunsLaterAsTheComponentsOwnInstruction) {
+    ComponentTestPlatform platform;
+    platform.component->Start();
+    platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
+    ASSERT_EQ(platform.instructs->DeferredCount(), 1u);
+    size_t ran = 0;
+    // The platform runs deferred instructions on its UI thread.
+    ASSERT_TRUE(platform.host.Ui().Invoke([&] { ran = platform.instructs->RunDeferred(); }));
+    EXPECT_EQ(ran, 1u);
+    EXPECT_TRUE(platform.instructs->Unrouted().empty()) << "the component's provider took it";
+    platform.component->Stop();
+    EXPECT_FALSE(HasTradeMonitorDlg()) << "the engine's stop leaves no trade monitor";
 }
 
 TEST(ComponentMessageTest, StartTradeMonitorWithoutInstructionServiceDoesNothing) {

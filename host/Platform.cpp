@@ -99,6 +99,9 @@ Platform::Platform(PlatformOptions options)
     optionsData_ = Utility::Handle<OptionsDataService>(new OptionsDataService());
     universal_ = Utility::Handle<UniversalService>(new UniversalService());
     frame_ = Utility::Handle<UIFrame>(new UIFrame(host_.Ui()));
+    frameInstructions_ = Utility::Handle<FrameInstructions>(new FrameInstructions());
+    instructions_->RegisterProvider(Utility::Handle<Interface::InstructProviderI>(frameInstructions_.get()),
+                                    {});
     contentWindows_ = Utility::Handle<ContentWindowService>(new ContentWindowService(host_.Ui()));
     theme_ = Utility::Handle<ThemeService>(new ThemeService());
     sound_ = Utility::Handle<SoundService>(new SoundService());

@@ -26,6 +26,7 @@
 #include "host/services/UserServices.h"
 #include "host/services/VirtualAccounts.h"
 #include "host/ui/ContentWindowService.h"
+#include "host/ui/FrameInstructions.h"
 #include "host/ui/ThemeService.h"
 #include "host/ui/UIFrame.h"
 
@@ -134,6 +135,8 @@ public:
     InstructService& Instructions() { return *instructions_; }
     CloudService& Cloud() { return *cloud_; }
     UIFrame& Frame() { return *frame_; }
+    // The frame's layout instructions, registered with the instruction service.
+    FrameInstructions& FrameInstructs() { return *frameInstructions_; }
     ContentWindowService& ContentWindows() { return *contentWindows_; }
     ThemeService& Theme() { return *theme_; }
     SoundService& Sound() { return *sound_; }
@@ -165,6 +168,7 @@ private:
     Utility::Handle<OptionsDataService> optionsData_;
     Utility::Handle<UniversalService> universal_;
     Utility::Handle<UIFrame> frame_;
+    Utility::Handle<FrameInstructions> frameInstructions_;
     Utility::Handle<ContentWindowService> contentWindows_;
     Utility::Handle<ThemeService> theme_;
     Utility::Handle<SoundService> sound_;

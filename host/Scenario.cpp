@@ -51,6 +51,8 @@ const Action kActions[] = {
     {L"sounds", ScenarioStep::Kind::kSounds, nullptr},
     {L"selfTrade", ScenarioStep::Kind::kSelfTrade, nullptr},
     {L"instructions", ScenarioStep::Kind::kInstructions, nullptr},
+    {L"instruct", ScenarioStep::Kind::kInstruct, L"param"},
+    {L"frame", ScenarioStep::Kind::kFrame, nullptr},
 };
 
 // The names of windows that need no step to make them.
@@ -344,6 +346,17 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
                 return L"\"instructions\" must be true";
             step.name = L"instructions";
             return std::wstring();
+        case ScenarioStep::Kind::kInstruct:
+            if (!IsNonEmptyText(value))
+                return L"\"instruct\" must be an instruction's name (a string)";
+            step.operation = value.asString();
+            step.name = L"instruct " + step.operation;
+            return std::wstring();
+        case ScenarioStep::Kind::kFrame:
+            if (!value.isBool() || !value.asBool())
+                return L"\"frame\" must be true";
+            step.name = L"frame";
+            return std::wstring();
         case ScenarioStep::Kind::kComponent:
             if (!value.isString() || (value.asString() != L"Start" && value.asString() != L"Stop"))
                 return L"\"component\" must be \"Start\" or \"Stop\"";
@@ -397,6 +410,7 @@ std::wstring ReadMembers(const Action& action, const Json::Value& object, Scenar
             return internal::CheckArguments(operation->kinds, object[L"args"]);
         }
         case ScenarioStep::Kind::kPost:
+        case ScenarioStep::Kind::kInstruct:
             step.value = object[L"param"];
             return std::wstring();
         case ScenarioStep::Kind::kWait:
@@ -489,7 +503,7 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
                     L"virtualAccount, logLines, createWindow, comboTradePanel, createContentWindow, do, "
                     L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox, cloud, "
-                    L"settings, sounds, selfTrade, instructions)";
+                    L"settings, sounds, selfTrade, instructions, instruct, frame)";
             return false;
         }
         std::wstring problem = ReadAction(*found, object[found->key], step);

@@ -63,6 +63,13 @@ namespace Olvex::Host {
 //   {"settings": {"table": text, "value": object}}      the settings table replaced whole; result null
 //   {"sounds": true}                                    result: the paths the sound service played since
 //        the last "sounds" step (or the run's start), oldest first
+//   {"instructions": true}                              result: the instructions that no provider lists
+//        (the platform's own), as {"Instruct", "Param", "Option"}, oldest first
+//   {"instruct": "<instruction>", "param": value}       runs the instruction through the platform's
+//        instruction service on the UI thread; result: its answer
+//   {"frame": true}                                     result: {"Instructions": the frame's layout
+//        instructions since the last "frame" step (or the run's start), as {"Instruct", "Param"},
+//        "State": the frame's layout (see FrameInstructions::State)}
 // Operation arguments are JSON values in the operation's order: accounts as objects, texts as strings,
 // window handles as 0 (or null) or "$win:NAME" (a window named as above; a call given one runs on the UI
 // thread, as a window's caller does); trailing optional arguments may be left out. An operation's result
@@ -96,7 +103,9 @@ struct ScenarioStep {
         kSettings,
         kSounds,
         kSelfTrade,
-        kInstructions
+        kInstructions,
+        kInstruct,
+        kFrame
     };
 
     Kind kind = Kind::kCall;

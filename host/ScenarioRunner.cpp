@@ -334,6 +334,33 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.value.append(std::move(row));
             }
             break;
+        case ScenarioStep::Kind::kInstruct: {
+            // The platform runs instructions of windows on its UI thread.
+            Json::Value answer;
+            if (!platform.Core().Ui().Invoke([&] {
+                    result.exception = Guarded([&] {
+                        platform.Instructions().ExecuteInstruct(answer, step.operation, step.value,
+                                                                Json::Value());
+                    });
+                }))
+                result.error = L"the platform's UI thread is not running";
+            result.threw = !result.exception.empty();
+            result.value = answer;
+            break;
+        }
+        case ScenarioStep::Kind::kFrame: {
+            Json::Value instructions(Json::arrayValue);
+            for (const FrameInstructions::Record& record : platform.FrameInstructs().TakeRecords()) {
+                Json::Value row(Json::objectValue);
+                row[L"Instruct"] = Json::Value(record.instruct);
+                row[L"Param"] = record.param;
+                instructions.append(std::move(row));
+            }
+            result.value = Json::Value(Json::objectValue);
+            result.value[L"Instructions"] = std::move(instructions);
+            result.value[L"State"] = platform.FrameInstructs().State();
+            break;
+        }
         case ScenarioStep::Kind::kSounds:
             // What the posted messages cause is played on the centre's thread: let it finish first.
             platform.Drive();

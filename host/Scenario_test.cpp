@@ -79,6 +79,11 @@ TEST(Scenario, ReadsEachKindOfStep) {
          L"null", LR"({"category": "期货", "on": true})", 0, 2000, 0},
         {LR"({"instructions": true})", Kind::kInstructions, L"instructions", L"", L"null", L"null", 0, 2000,
          0},
+        {LR"({"instruct": "ShowTrade", "param": {"LoginType": "0"}})", Kind::kInstruct, L"instruct ShowTrade",
+         L"ShowTrade", L"null", LR"({"LoginType": "0"})", 0, 2000, 0},
+        {LR"({"instruct": "ShowTradeMini"})", Kind::kInstruct, L"instruct ShowTradeMini", L"ShowTradeMini",
+         L"null", L"null", 0, 2000, 0},
+        {LR"({"frame": true})", Kind::kFrame, L"frame", L"", L"null", L"null", 0, 2000, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.step));
@@ -129,7 +134,7 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
          L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
          L"logLines, createWindow, comboTradePanel, createContentWindow, do, executeCommand, "
          L"closeContentWindow, pressButton, windowTree, answerBox, cloud, settings, sounds, selfTrade, "
-         L"instructions)"},
+         L"instructions, instruct, frame)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
         {LR"([{"call": "NextSequenceNo"}, {"call": "PlaceOrder"}])",
@@ -203,6 +208,10 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
         {LR"([{"selfTrade": {"category": "期货", "on": 1, "x": 2}}])",
          L"step 1: \"selfTrade\" needs \"category\" (a market name) and \"on\" (a boolean)"},
         {LR"([{"instructions": "all"}])", L"step 1: \"instructions\" must be true"},
+        {LR"([{"instruct": ""}])", L"step 1: \"instruct\" must be an instruction's name (a string)"},
+        {LR"([{"instruct": "ShowTrade", "option": {}}])",
+         L"step 1 (instruct ShowTrade): unknown member \"option\" for \"instruct\""},
+        {LR"([{"frame": 1}])", L"step 1: \"frame\" must be true"},
     };
     for (const auto& c : cases) {
         Scenario scenario;

@@ -210,6 +210,9 @@ EngineTestPlatform::EngineTestPlatform(ServiceSet set) {
     Add(time);
     if (set.instructs) {
         instructs = Handle<Host::InstructService>(new Host::InstructService);
+        instructs->OnProvidersChanged([events = events](bool registered) {
+            events->Add(registered ? "register instruction provider" : "unregister instruction provider");
+        });
         Add(instructs);
     }
     if (set.contentWindows) {
@@ -227,6 +230,8 @@ EngineTestPlatform::~EngineTestPlatform() {
     host.Stop();
     centre->OnCall(nullptr);
     registry->OnCall(nullptr);
+    if (instructs)
+        instructs->OnProvidersChanged(nullptr);
     Kernel::internal::ClearHandleCaches();
 }
 

@@ -60,7 +60,8 @@ using Kernel::testing::AccountCall;
 using Kernel::testing::CentreCall;
 using Kernel::testing::RecordingAccount;
 
-// What the component did, in order, across the registry, the centre and the time service.
+// What the component did, in order, across the registry, the centre, the time service and the
+// instruction service's providers.
 class EventList {
 public:
     void Add(std::string event);

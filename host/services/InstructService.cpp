@@ -17,20 +17,33 @@ void InstructService::RegisterProvider(Utility::Handle<Interface::InstructProvid
                                        const Utility::OptionMap&) {
     if (!provider)
         return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (std::find(providers_.begin(), providers_.end(), provider) == providers_.end())
+    std::function<void(bool)> observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (std::find(providers_.begin(), providers_.end(), provider) != providers_.end())
+            return;
         providers_.push_back(std::move(provider));
+        observer = observer_;
+    }
+    if (observer)
+        observer(true);
 }
 
 void InstructService::UnregisterProvider(Utility::Handle<Interface::InstructProviderI> provider,
                                          const Utility::OptionMap&) {
     Utility::Handle<Interface::InstructProviderI> released;  // released after the lock
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = std::find(providers_.begin(), providers_.end(), provider);
-    if (found == providers_.end())
-        return;
-    released = std::move(*found);
-    providers_.erase(found);
+    std::function<void(bool)> observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = std::find(providers_.begin(), providers_.end(), provider);
+        if (found == providers_.end())
+            return;
+        released = std::move(*found);
+        providers_.erase(found);
+        observer = observer_;
+    }
+    if (observer)
+        observer(false);
 }
 
 void InstructService::ExecuteInstruct(Json::Value& result, const std::wstring& instruct,
@@ -89,6 +102,16 @@ std::size_t InstructService::DeferredCount() const {
 std::size_t InstructService::ProviderCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return providers_.size();
+}
+
+std::vector<Utility::Handle<Interface::InstructProviderI>> InstructService::Providers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return providers_;
+}
+
+void InstructService::OnProvidersChanged(std::function<void(bool registered)> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 std::vector<InstructService::Instruct> InstructService::Unrouted() const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     std::size_t RunDeferred();
     std::size_t DeferredCount() const;
     std::size_t ProviderCount() const;
+    // The registered providers, in registration order.
+    std::vector<Utility::Handle<Interface::InstructProviderI>> Providers() const;
+    // Runs after each registration or withdrawal that changed the providers (true: registered), on the
+    // caller's thread, outside the service's lock. Null: none.
+    void OnProvidersChanged(std::function<void(bool registered)> observer);
     std::vector<Instruct> Unrouted() const;
 
 private:
@@ -57,6 +63,7 @@ private:
     std::vector<Utility::Handle<Interface::InstructProviderI>> providers_;
     std::deque<Instruct> deferred_;
     std::vector<Instruct> unrouted_;
+    std::function<void(bool)> observer_;
 };
 
 }  // namespace Olvex::Host

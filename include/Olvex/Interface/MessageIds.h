@@ -9,6 +9,8 @@ inline constexpr int MSG_TIMER_FIRED = 10000004;
 inline constexpr int MSG_HOST_MAIN_WINDOW = 10000014;
 inline constexpr int MSG_STRATEGY_ORDER_SUBMITTED = 10000419;
 inline constexpr int MSG_POSITION_STOP_REMOVED = 10000420;
+// The trading panel was shown in the money bar's place; no parameter.
+inline constexpr int MSG_TRADE_PANEL_SHOWN = 10000421;
 inline constexpr int MSG_PLATFORM_CONFIG_CHANGED = 10000551;
 inline constexpr int MSG_START_TRADE_MONITOR = 10000565;
 inline constexpr int MSG_FLOW_CONTROL_CANCEL = 10000570;
