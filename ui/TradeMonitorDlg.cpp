@@ -81,13 +81,13 @@ struct MonitorSlot {
     HWND window GUARDED_BY(mutex) = nullptr;
 };
 
-MonitorSlot& g_pTradeMonitorDlg() {
+MonitorSlot& TheMonitor() {
     static auto* slot = new MonitorSlot;  // reached by a monitor that outlives the static objects
     return *slot;
 }
 
 CTradeMonitorDlg* CurrentMonitor() {
-    MonitorSlot& slot = g_pTradeMonitorDlg();
+    MonitorSlot& slot = TheMonitor();
     Port::MutexLock lock(slot.mutex);
     return slot.dialog;
 }
@@ -151,7 +151,7 @@ private:
 // ---- The instance ----------------------------------------------------------------------------------------
 
 void CreateTradeMonitorDlg() {
-    MonitorSlot& slot = g_pTradeMonitorDlg();
+    MonitorSlot& slot = TheMonitor();
     CTradeMonitorDlg* dialog = nullptr;
     {
         Port::MutexLock lock(slot.mutex);
@@ -173,7 +173,7 @@ void CreateTradeMonitorDlg() {
 }
 
 void DestroyTradeMonitorDlg() {
-    MonitorSlot& slot = g_pTradeMonitorDlg();
+    MonitorSlot& slot = TheMonitor();
     CTradeMonitorDlg* dialog = nullptr;
     HWND window = nullptr;
     {
@@ -235,7 +235,7 @@ Port::OnDestroy<&CTradeMonitorDlg::OnDestroy>(), Port::OnTimer<&CTradeMonitorDlg
         BOOL CTradeMonitorDlg::OnInitDialog() {
     target_ = m_hWnd;
     {
-        MonitorSlot& slot = g_pTradeMonitorDlg();
+        MonitorSlot& slot = TheMonitor();
         Port::MutexLock lock(slot.mutex);
         if (slot.dialog == this)
             slot.window = m_hWnd;
@@ -264,7 +264,7 @@ void CTradeMonitorDlg::OnDestroy() {
 
 void CTradeMonitorDlg::PostNcDestroy() {
     {
-        MonitorSlot& slot = g_pTradeMonitorDlg();
+        MonitorSlot& slot = TheMonitor();
         Port::MutexLock lock(slot.mutex);
         if (slot.dialog == this) {
             slot.dialog = nullptr;
