@@ -387,6 +387,28 @@ TEST_F(ScenarioRunnerTest, ScenariosSetTheCloudAndItsDialogsActAsSet) {
     EXPECT_FALSE(Scenario::FromJson(J(LR"([{"cloud": {"password": "x"}}])"), refused, error));
 }
 
+TEST_F(ScenarioRunnerTest, InstructionsRunThroughTheServiceAndTheFrameShowsWhatItDid) {
+    EXPECT_EQ(Run(LR"([{"instruct": "ShowFrameCW", "param": {"FrameCW": "W"}, "expect": {"Done": true}},
+                       {"instruct": "PopupFrameCW", "param": {"FrameCW": "W"}, "expect": {"Done": false}},
+                       {"instruct": "NoSuchInstruction", "param": [1], "expect": null},
+                       {"frame": true, "expect": {
+                           "Instructions": [{"Instruct": "ShowFrameCW", "Param": {"FrameCW": "W"}},
+                                            {"Instruct": "PopupFrameCW", "Param": {"FrameCW": "W"}}],
+                           "State": {"FullScreen": false, "LoginDialogs": 0, "Windows": {
+                               "W": {"Shown": true, "Maximized": false, "FixHeight": null, "Popup": null}}}}},
+                       {"instruct": "FullScreen"},
+                       {"frame": true, "expect": {
+                           "Instructions": [{"Instruct": "FullScreen", "Param": null}],
+                           "State": {"FullScreen": true, "LoginDialogs": 0, "Windows": {
+                               "W": {"Shown": true, "Maximized": false, "FixHeight": null, "Popup": null}}}}},
+                       {"instructions": true, "expect": [
+                           {"Instruct": "NoSuchInstruction", "Param": [1], "Option": null}]}])"),
+              ScenarioRunner::kPassed)
+        << errors;
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], R"({"name":"instruct ShowFrameCW","result":{"Done":true},"step":1})");
+}
+
 TEST_F(ScenarioRunnerTest, AdvanceMovesTheClockAndFiresTheTimersThatCameDue) {
     platform->GetManualClock()->SetDateTime(2024, 6, 3, 14, 59, 0);
     Json::Value id;
