@@ -123,6 +123,21 @@ TEST_F(OrderControlTrading, InsertSendsTheOrderThroughTheEngineWithTheCallingWin
     }
 }
 
+TEST_F(OrderControlTrading, AnOrderOfAnotherAccountGoesOutOnThatAccount) {
+    const Json::Value other = J(LR"({"EAccountID": "88005678"})");
+    const Json::Value order = J(LR"({"63": "ag2506", "130": "1"})");
+    engine->QueueAnswers({J(LR"({"5": "R9"})")});
+    EXPECT_EQ(control.InsertOrderOfAccount(other, order, window), 0);
+    EXPECT_EQ(control.InsertOrderOfAccount(J(LR"({"Name": "no id"})"), order, window), -1);
+    const std::vector<TradeActionCall> calls = engine->Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].account, other);
+    EXPECT_EQ(calls[0].funId, 6021);
+    EXPECT_EQ(calls[0].param, order);
+    EXPECT_EQ(calls[0].window, window);
+    EXPECT_EQ(control.m_tradeAccount, account) << "the trade account stays";
+}
+
 TEST_F(OrderControlTrading, NothingGoesOutWithoutAccountEngineOrRecord) {
     struct Case {
         const char* label;
