@@ -168,10 +168,26 @@ TEST(ComponentWholeTest, StartAndStopRunEveryStepInOrder) {
     // The trade monitor is started as the platform does it, so that the stop has one to take down.
     platform.host.NormalCentre().SendMsg(Interface::MSG_START_TRADE_MONITOR, Json::Value(), nullptr);
     ASSERT_TRUE(platform.host.Ui().Invoke([&] { platform.instructs->RunDeferred(); }));
+    ASSERT_TRUE(HasTradeMonitorDlg());
     platform.events->Clear();
 
     ASSERT_TRUE(platform.component->Stop());
     Strings stopped = platform.events->Events();
+    // The engine's stop takes the trade monitor down on its UI thread, and with its window go its
+    // subscriptions, before the engine leaves the registry.
+    const auto engineLeaves = [&stopped] {
+        return std::find(
+            stopped.begin(), stopped.end(),
+            "unregister Olvex.Platform.Service.QXTEngine started, software type stored, no cancel "
+            "thread, no trade monitor");
+    };
+    for (const char* id :
+         {"58007063", "58007062", "58007074", "58007160", "58007101", "58007150", "10000004"}) {
+        const auto gone = std::find(stopped.begin(), engineLeaves(), std::string("unsubscribe ") + id);
+        EXPECT_NE(gone, engineLeaves()) << "the monitor's " << id;
+        if (gone != engineLeaves())
+            stopped.erase(gone);
+    }
     // The notifier goes with the engine, after the engine left the registry.
     const auto engineGone = std::find(stopped.begin(), stopped.end(),
                                       "unregister Olvex.Platform.Service.QXTEngine started, software type "

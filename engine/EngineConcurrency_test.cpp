@@ -1,4 +1,5 @@
-// The engine on several threads: unique sequence numbers, the account change announced outside the login
+// The engine on several threads: its stop destroying the trade monitor on the monitor's own thread, unique
+// sequence numbers, the account change announced outside the login
 // lock, cache writers that keep each other's entries, and log and time-stamp calls from many threads.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 #include "Olvex/Interface/MessageIds.h"
 #include "engine/testing/EngineTestPlatform.h"
+#include "port/Window.h"
+#include "ui/TradeMonitorDlg.h"
 
 namespace Olvex::Engine::testing {
 namespace {
@@ -188,6 +191,23 @@ TEST(EngineConcurrencyTest, LogLinesAndStampsFromManyThreads) {
         }
     });
     EXPECT_EQ(platform.log->LineCount(), static_cast<size_t>(kThreads * kEach * 3));
+}
+
+TEST(EngineConcurrencyTest, TheStopDestroysTheTradeMonitorOnItsOwnThreadAndWaitsForIt) {
+    EngineTestPlatform platform;
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    engine->StartService();
+    platform.host.Ui().Invoke([] { CreateTradeMonitorDlg(); });
+    ASSERT_TRUE(HasTradeMonitorDlg());
+    using Kernel::testing::CentreCall;
+    const std::size_t unsubscribed = platform.centre->CallsOf(CentreCall::kUnsubscribe).size();
+    // Not on the UI thread: the window is not this thread's to destroy.
+    engine->StopService();
+    EXPECT_FALSE(HasTradeMonitorDlg());
+    EXPECT_EQ(platform.centre->CallsOf(CentreCall::kUnsubscribe).size(), unsubscribed + 7)
+        << "its window went, and with it its subscriptions";
+    engine->StopService();  // nothing left to destroy
+    EXPECT_FALSE(HasTradeMonitorDlg());
 }
 
 }  // namespace

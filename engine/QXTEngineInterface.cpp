@@ -9,6 +9,7 @@
 #include "orders/OrderByStrategy.h"
 #include "platform/KZSvc/LoggerMgr.h"
 #include "ui/SoundNotify.h"
+#include "ui/TradeMonitorDlg.h"
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
@@ -42,6 +43,8 @@ void QXTEngineInterface::StartService() {
 
 void QXTEngineInterface::StopService() {
     soundNotify_->UnregisterTimedSounds();
+    // On the monitor's own thread; this waits until its window is gone.
+    DestroyTradeMonitorDlg();
     StopCancelOrderThread();
     // The log must not lose the lines of a run that ends right after the stop.
     if (KZSvc::LoggerMgr* mgr = GetEngineLoggerMgr())

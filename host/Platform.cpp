@@ -13,6 +13,7 @@
 #include "framework/json/Json.h"
 #include "host/JsonFile.h"
 #include "host/services/ContractSet.h"
+#include "platform/KZCtrls/OrderUniformControl.h"
 #include "port/SystemClock.h"
 
 namespace Olvex::Host {
@@ -203,6 +204,8 @@ bool Platform::StartServices(std::wstring* error) {
         return false;
     }
     host_.Ui().Invoke([this] { frame_->Start(); });
+    // The control library is the platform's own: its order control finds the engine through this kernel.
+    COrderUniformControl::SetPlatformKernel(host_.KernelHandle());
     return true;
 }
 
@@ -214,6 +217,7 @@ void Platform::Stop() {
     if (host_.IsRunning())
         host_.Ui().Invoke([this] { frame_->CloseAll(); });
     host_.Stop();
+    COrderUniformControl::SetPlatformKernel({});
     if (drivesSystemClock_) {
         Port::SetSystemClockSource(nullptr, nullptr);
         drivesSystemClock_ = false;

@@ -81,6 +81,8 @@ constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
+// Dialog styles.
+constexpr DWORD DS_MODALFRAME = 0x00000080;
 
 // Button, static and edit control styles.
 constexpr DWORD BS_PUSHBUTTON = 0x0000;

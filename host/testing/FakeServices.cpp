@@ -495,8 +495,15 @@ public:
         Note(L"RegisterSmartOrders", {submission, Json::Value(orderFrom)});
     }
     /* 97 */ bool UpdateSmartOrder(const Json::Value& context, const Json::Value& message,
-                                   std::pair<int, Json::Value>*) override {
+                                   std::pair<int, Json::Value>* out) override {
         const Json::Value a = Note(L"UpdateSmartOrder", {context, message, Json::Value()});
+        // An answer {"OrderFrom": origin, "Order": record} reports a failed item and fills `out`.
+        if (a.isObject()) {
+            if (out)
+                *out = {a.isMember(L"OrderFrom") && a[L"OrderFrom"].isInt() ? a[L"OrderFrom"].asInt() : 0,
+                        a.isMember(L"Order") ? a[L"Order"] : Json::Value()};
+            return true;
+        }
         return AsBool(a);
     }
     /* 98 */ int OnSmartOrderState(HWND window, const Json::Value& context,
@@ -512,8 +519,17 @@ public:
                                                                       const Json::Value& head,
                                                                       const Json::Value& record,
                                                                       bool byRequestKey) override {
-        Note(L"TakeCancelWork", {Window(window), account, head, record, Json::Value(byRequestKey)});
-        return {};
+        const Json::Value a =
+            Note(L"TakeCancelWork", {Window(window), account, head, record, Json::Value(byRequestKey)});
+        // An answer [[option, follow-up order], ...] is handed back as the pairs.
+        std::vector<std::pair<int, Json::Value>> released;
+        if (a.isArray()) {
+            for (const Json::Value& pair : a) {
+                if (pair.isArray() && pair.size() == 2 && pair[0u].isInt())
+                    released.emplace_back(pair[0u].asInt(), pair[1u]);
+            }
+        }
+        return released;
     }
     /* 101 */ int GetOrderTypeFlags(std::wstring priceType, const Json::Value& contract,
                                     int marketId) override {

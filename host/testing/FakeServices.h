@@ -59,7 +59,8 @@ private:
 };
 
 // The engine service: every operation is noted; GetComponentInfo sets the members of the answer (an
-// object) in its argument.
+// object) in its argument. UpdateSmartOrder answers true and fills its out pair for an answer
+// {"OrderFrom": int, "Order": record}; TakeCancelWork hands back an answer [[option, order], ...].
 class FakeEngine : public HostService, public Interface::QXTEngineI, public CallRecorder {
 public:
     static Utility::Handle<FakeEngine> Make();

@@ -19,6 +19,11 @@ inline constexpr int MSG_TRADE_CONFIG_CHANGED = 58007014;
 inline constexpr int MSG_STOP_SOUND = 58007061;
 inline constexpr int MSG_TRADE_ACCOUNT_CHANGED = 58007062;
 inline constexpr int MSG_STOP_SOUND_2 = 58007063;
+// The trade connection was lost.
+inline constexpr int MSG_TRADE_CONNECT_FAILED = 58007074;
+// A re-order item of a smart order changed; first parameter: the item's state, with "ErrorMsg" on failure.
+inline constexpr int MSG_REORDER_STATE = 58007101;
+inline constexpr int MSG_SMART_ORDER_STATE = 58007150;
 // A stop-loss, take-profit or condition order fired; first parameter: {"TriggerType", "ConditionType"}.
 inline constexpr int MSG_CONDITION_TRIGGERED = 58007107;
 // A raw reply or push of the trading system.
