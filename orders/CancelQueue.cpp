@@ -35,12 +35,24 @@ std::vector<std::pair<std::wstring, Json::Value>> MergedEntries(const Json::Valu
     std::vector<std::pair<std::wstring, Json::Value>> entries;
     if (!orders.isArray())
         return entries;
+    // Most jobs name a handful of orders: those are checked against the entries kept so far, larger ones
+    // through a set.
+    constexpr Json::ArrayIndex kScanned = 16;
     std::set<std::wstring, std::less<>> numbers;
+    auto isNew = [&](const std::wstring& number) {
+        if (orders.size() > kScanned)
+            return numbers.insert(number).second;
+        for (const auto& kept : entries) {
+            if (kept.first == number)
+                return false;
+        }
+        return true;
+    };
     for (const Json::Value& entry : orders) {
         if (!entry.isObject())
             continue;
         std::wstring number = OrderNumberOf(entry);
-        if (!number.empty() && numbers.insert(number).second)
+        if (!number.empty() && isNew(number))
             entries.emplace_back(std::move(number), entry);
     }
     return entries;
@@ -64,7 +76,7 @@ std::wstring OrderNumberOf(const Json::Value& entry) {
 
 // ---- One account's indexed work ------------------------------------------------------------------------
 
-AccountCancelWork::AccountCancelWork(const std::vector<CancelWorkItem>& jobs) {
+AccountCancelWork::AccountCancelWork(const CancelJobs& jobs) {
     for (const CancelWorkItem& item : jobs) {
         if (item.orders.empty())
             continue;
@@ -74,9 +86,8 @@ AccountCancelWork::AccountCancelWork(const std::vector<CancelWorkItem>& jobs) {
     }
 }
 
-std::vector<CancelWorkItem> AccountCancelWork::Jobs() const {
-    std::vector<CancelWorkItem> jobs;
-    jobs.reserve(jobs_.size());
+CancelJobs AccountCancelWork::Jobs() const {
+    CancelJobs jobs;
     for (const Job& job : jobs_) {
         CancelWorkItem item;
         item.followUp = job.followUp;
@@ -89,9 +100,8 @@ std::vector<CancelWorkItem> AccountCancelWork::Jobs() const {
     return jobs;
 }
 
-std::vector<CancelWorkItem> AccountCancelWork::TakeJobs() {
-    std::vector<CancelWorkItem> jobs;
-    jobs.reserve(jobs_.size());
+CancelJobs AccountCancelWork::TakeJobs() {
+    CancelJobs jobs;
     for (Job& job : jobs_) {
         CancelWorkItem item;
         item.followUp = std::move(job.followUp);
@@ -118,7 +128,7 @@ AccountCancelWork::JobList::iterator AccountCancelWork::AddJob(const Json::Value
     const JobList::iterator it = std::prev(jobs_.end());
     if (!failed) {
         // Equal follow-ups stand in job order: a new one goes after those already listed.
-        job.followUpNode = followUps_.emplace(followUp, it);
+        job.followUpNode = followUps_.emplace(&job.followUp, it);
         job.listed = true;
     }
     return it;
@@ -179,7 +189,7 @@ void AccountCancelWork::Merge(std::vector<std::pair<std::wstring, Json::Value>> 
     }
     // The first job that has not failed and has an equal follow-up; the ordering's equivalence is checked
     // against equality, which a value holding NaN does not meet.
-    auto [first, last] = followUps_.equal_range(followUp);
+    auto [first, last] = followUps_.equal_range(&followUp);
     while (first != last && !(first->second->followUp == followUp))
         ++first;
     const JobList::iterator job = first != last ? first->second : AddJob(followUp, option, false);
@@ -246,7 +256,7 @@ bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json:
     std::vector<std::pair<std::wstring, Json::Value>> entries = MergedEntries(orders);
     if (entries.empty())
         return false;
-    std::vector<CancelWorkItem>& jobs = table[key];
+    CancelJobs& jobs = table[key];
     AccountCancelWork work(jobs);
     work.Merge(std::move(entries), followUp, option);
     jobs = work.Jobs();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -30,8 +31,13 @@ struct CancelWorkItem {
     bool failed = false;
 };
 
+// One account's jobs in the order they were queued. A deque, so that a batch of thousands of jobs is kept
+// in small blocks: one large block per account would make the allocator sweep its free lists each time,
+// at a cost that grows with everything else freed meanwhile.
+using CancelJobs = std::deque<CancelWorkItem>;
+
 // Account id (the account record's "EAccountID" value) -> its jobs in the order they were queued.
-using CancelWorkTable = std::map<Json::Value, std::vector<CancelWorkItem>>;
+using CancelWorkTable = std::map<Json::Value, CancelJobs>;
 
 // The key of an account record in the tables: its "EAccountID" value, null when it has none.
 Json::Value CancelWorkKey(const Json::Value& account);
@@ -58,7 +64,7 @@ class AccountCancelWork {
 public:
     AccountCancelWork() = default;
     // The jobs of a plain table; jobs without orders are left out (a merge would drop them anyway).
-    explicit AccountCancelWork(const std::vector<CancelWorkItem>& jobs);
+    explicit AccountCancelWork(const CancelJobs& jobs);
     AccountCancelWork(const AccountCancelWork&) = delete;
     AccountCancelWork& operator=(const AccountCancelWork&) = delete;
     AccountCancelWork(AccountCancelWork&&) = default;
@@ -66,9 +72,9 @@ public:
 
     bool Empty() const { return jobs_.empty(); }
     // The plain form, jobs in order.
-    std::vector<CancelWorkItem> Jobs() const;
+    CancelJobs Jobs() const;
     // The plain form, moved out; the work is left empty.
-    std::vector<CancelWorkItem> TakeJobs();
+    CancelJobs TakeJobs();
 
     // The merge rules of MergeCancelWork for entries already reduced to (number, entry) pairs, each number
     // not empty and named once.
@@ -101,7 +107,11 @@ private:
     // (text, job seq, entry seq) -> the entry: a text's entries in job order, then entry order.
     using Position = std::pair<std::uint64_t, std::uint64_t>;
     using Index = std::map<std::pair<std::wstring, Position>, Location>;
-    using FollowUps = std::multimap<Json::Value, JobList::iterator>;
+    // Keyed by the job's own follow-up (jobs live in a list, so it stays where it is), not by a copy.
+    struct FollowUpLess {
+        bool operator()(const Json::Value* a, const Json::Value* b) const { return *a < *b; }
+    };
+    using FollowUps = std::multimap<const Json::Value*, JobList::iterator, FollowUpLess>;
     struct Job {
         Json::Value followUp;
         EntryList orders;

@@ -46,7 +46,7 @@ void BM_QueueAndDrain(benchmark::State& state) {
     const int accounts = static_cast<int>(state.range(1));
     CancelTestPlatform platform;
     for (int a = 0; a < accounts; ++a)
-        platform.accounts->Add(Json::Value(a));
+        platform.accounts->Add(Json::Value(a))->KeepNoRecords();
     std::vector<Json::Value> records;
     for (int a = 0; a < accounts; ++a)
         records.push_back(AccountRecord(Json::Value(a)));
@@ -79,7 +79,7 @@ BENCHMARK(BM_QueueAndDrain)
 void BM_TakeCancelWorkAgainst5000(benchmark::State& state) {
     const bool failure = state.range(0) != 0;
     CancelTestPlatform platform;
-    platform.accounts->Add(Json::Value(L"A"));
+    platform.accounts->Add(Json::Value(L"A"))->KeepNoRecords();
     const Json::Value account = AccountRecord(Json::Value(L"A"));
     CancelQueue queue;
     for (int i = 0; i < 5000; ++i)
@@ -111,7 +111,9 @@ void BM_IsInOrderFlowControlWhileDraining(benchmark::State& state) {
     constexpr int kOrders = 5000;
     constexpr auto kCancelTakes = std::chrono::microseconds(4);
     CancelTestPlatform platform;
-    platform.accounts->Add(Json::Value(L"A"))->OnCancel([kCancelTakes](const Json::Value&) {
+    Olvex::Utility::Handle<CancelAccount> slow = platform.accounts->Add(Json::Value(L"A"));
+    slow->KeepNoRecords();
+    slow->OnCancel([kCancelTakes](const Json::Value&) {
         const Clock::time_point until = Clock::now() + kCancelTakes;
         while (Clock::now() < until) {
         }
