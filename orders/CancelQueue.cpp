@@ -2,8 +2,10 @@
 // replies and pushes against the wait records.
 #include "orders/CancelQueue.h"
 
+#include <functional>
 #include <iterator>
 #include <set>
+#include <string_view>
 
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/FieldIds.h"
@@ -56,6 +58,56 @@ std::vector<std::pair<std::wstring, Json::Value>> MergedEntries(const Json::Valu
             entries.emplace_back(std::move(number), entry);
     }
     return entries;
+}
+
+void Mix(std::size_t& hash, std::size_t part) {
+    hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+}
+
+void MixText(std::size_t& hash, const wchar_t* begin, const wchar_t* end) {
+    Mix(hash,
+        std::hash<std::wstring_view>()(std::wstring_view(begin, static_cast<std::size_t>(end - begin))));
+}
+
+// A hash that equal values (operator==) share: kinds, numbers, texts, member names and indexes all count.
+// Values that are not equal may share one too (an empty text with a missing one, 0.0 with -0.0).
+std::size_t HashJson(const Json::Value& value) {
+    std::size_t hash = static_cast<std::size_t>(value.type());
+    switch (value.type()) {
+        case Json::nullValue:
+            break;
+        case Json::intValue:
+        case Json::uintValue:
+            Mix(hash, std::hash<Json::UInt64>()(value.asUInt64()));
+            break;
+        case Json::realValue: {
+            const double real = value.asDouble();
+            Mix(hash, real == 0.0 ? 0 : std::hash<double>()(real));
+            break;
+        }
+        case Json::booleanValue:
+            Mix(hash, value.asBool() ? 1 : 0);
+            break;
+        case Json::stringValue: {
+            const wchar_t* begin = nullptr;
+            const wchar_t* end = nullptr;
+            if (value.getString(&begin, &end))
+                MixText(hash, begin, end);
+            break;
+        }
+        case Json::arrayValue:
+        case Json::objectValue:
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                const wchar_t* nameEnd = nullptr;
+                if (const wchar_t* name = it.memberName(&nameEnd))
+                    MixText(hash, name, nameEnd);
+                else
+                    Mix(hash, it.index());
+                Mix(hash, HashJson(*it));
+            }
+            break;
+    }
+    return hash;
 }
 
 Json::Value WaitRecord(const std::wstring& orderNo) {
@@ -118,6 +170,10 @@ CancelJobs AccountCancelWork::TakeJobs() {
     return jobs;
 }
 
+AccountCancelWork::TextKey AccountCancelWork::KeyOf(const std::wstring& text) {
+    return TextKey(std::hash<std::wstring>()(text), text);
+}
+
 AccountCancelWork::JobList::iterator AccountCancelWork::AddJob(const Json::Value& followUp, int option,
                                                                bool failed) {
     Job& job = jobs_.emplace_back();
@@ -126,9 +182,10 @@ AccountCancelWork::JobList::iterator AccountCancelWork::AddJob(const Json::Value
     job.failed = failed;
     job.seq = nextSeq_++;
     const JobList::iterator it = std::prev(jobs_.end());
-    if (!failed) {
-        // Equal follow-ups stand in job order: a new one goes after those already listed.
-        job.followUpNode = followUps_.emplace(&job.followUp, it);
+    // A follow-up that is not equal to itself (it holds a NaN) can never be merged into: it is not listed.
+    if (!failed && followUp == followUp) {
+        // Equal hashes stand in job order: a new one goes after those already listed.
+        job.followUpNode = followUps_.emplace(HashJson(followUp), it);
         job.listed = true;
     }
     return it;
@@ -138,18 +195,20 @@ void AccountCancelWork::AddEntry(JobList::iterator job, Json::Value value, std::
     Entry& entry = job->orders.emplace_back();
     entry.value = std::move(value);
     entry.seq = nextSeq_++;
-    entry.number = std::move(number);
-    entry.requestKey = MemberText(entry.value, FIELD_REQ_KEY, std::wstring());
+    entry.number = KeyOf(number);
+    const std::wstring requestKey = MemberText(entry.value, FIELD_REQ_KEY, std::wstring());
+    if (!requestKey.empty())
+        entry.requestKey = KeyOf(requestKey);
     const Location at{job, std::prev(job->orders.end())};
     byNumber_.emplace(std::make_pair(entry.number, Position(job->seq, entry.seq)), at);
-    if (!entry.requestKey.empty())
+    if (!entry.requestKey.second.empty())
         byRequestKey_.emplace(std::make_pair(entry.requestKey, Position(job->seq, entry.seq)), at);
 }
 
 void AccountCancelWork::RemoveEntry(JobList::iterator job, EntryList::iterator entry) {
     const Position position(job->seq, entry->seq);
     byNumber_.erase(std::make_pair(entry->number, position));
-    if (!entry->requestKey.empty())
+    if (!entry->requestKey.second.empty())
         byRequestKey_.erase(std::make_pair(entry->requestKey, position));
     job->orders.erase(entry);
 }
@@ -169,10 +228,10 @@ void AccountCancelWork::RemoveJob(JobList::iterator job) {
 }
 
 std::vector<std::pair<AccountCancelWork::Position, AccountCancelWork::Location>> AccountCancelWork::Named(
-    const Index& index, const std::wstring& text) const {
+    const Index& index, const TextKey& key) const {
     std::vector<std::pair<Position, Location>> named;
-    for (auto it = index.lower_bound(std::make_pair(text, Position(0, 0)));
-         it != index.end() && it->first.first == text; ++it)
+    for (auto it = index.lower_bound(std::make_pair(key, Position(0, 0)));
+         it != index.end() && it->first.first == key; ++it)
         named.emplace_back(it->first.second, it->second);
     return named;
 }
@@ -181,15 +240,14 @@ void AccountCancelWork::Merge(std::vector<std::pair<std::wstring, Json::Value>> 
                               const Json::Value& followUp, int option) {
     // An order number lives in one job only: the newest job wins, and a job left empty goes.
     for (const auto& [number, entry] : entries) {
-        for (const auto& [position, at] : Named(byNumber_, number)) {
+        for (const auto& [position, at] : Named(byNumber_, KeyOf(number))) {
             RemoveEntry(at.job, at.entry);
             if (at.job->orders.empty())
                 RemoveJob(at.job);
         }
     }
-    // The first job that has not failed and has an equal follow-up; the ordering's equivalence is checked
-    // against equality, which a value holding NaN does not meet.
-    auto [first, last] = followUps_.equal_range(&followUp);
+    // The first job that has not failed and has an equal follow-up (jobs of the same hash may differ).
+    auto [first, last] = followUps_.equal_range(HashJson(followUp));
     while (first != last && !(first->second->followUp == followUp))
         ++first;
     const JobList::iterator job = first != last ? first->second : AddJob(followUp, option, false);
@@ -200,26 +258,28 @@ void AccountCancelWork::Merge(std::vector<std::pair<std::wstring, Json::Value>> 
 bool AccountCancelWork::SetRequestKey(const std::wstring& orderNo, const std::wstring& requestKey) {
     if (orderNo.empty())
         return false;
-    const auto it = byNumber_.lower_bound(std::make_pair(orderNo, Position(0, 0)));
-    if (it == byNumber_.end() || it->first.first != orderNo)
+    const TextKey number = KeyOf(orderNo);
+    const auto it = byNumber_.lower_bound(std::make_pair(number, Position(0, 0)));
+    if (it == byNumber_.end() || it->first.first != number)
         return false;
     const Location at = it->second;
     Entry& entry = *at.entry;
     const Position position(at.job->seq, entry.seq);
-    if (!entry.requestKey.empty())
+    if (!entry.requestKey.second.empty())
         byRequestKey_.erase(std::make_pair(entry.requestKey, position));
     entry.value[FIELD_REQ_KEY] = requestKey;
-    entry.requestKey = requestKey;
+    entry.requestKey = requestKey.empty() ? TextKey() : KeyOf(requestKey);
     if (!requestKey.empty())
-        byRequestKey_.emplace(std::make_pair(requestKey, position), at);
+        byRequestKey_.emplace(std::make_pair(entry.requestKey, position), at);
     return true;
 }
 
 bool AccountCancelWork::HoldsRequestKey(const std::wstring& requestKey) const {
     if (requestKey.empty())
         return false;
-    const auto it = byRequestKey_.lower_bound(std::make_pair(requestKey, Position(0, 0)));
-    return it != byRequestKey_.end() && it->first.first == requestKey;
+    const TextKey key = KeyOf(requestKey);
+    const auto it = byRequestKey_.lower_bound(std::make_pair(key, Position(0, 0)));
+    return it != byRequestKey_.end() && it->first.first == key;
 }
 
 std::vector<std::pair<int, Json::Value>> AccountCancelWork::Consume(const std::wstring& text,
@@ -228,7 +288,7 @@ std::vector<std::pair<int, Json::Value>> AccountCancelWork::Consume(const std::w
     if (text.empty())
         return released;
     std::uint64_t lastJob = 0;  // job seqs start at 1
-    for (const auto& [position, at] : Named(byRequestKey ? byRequestKey_ : byNumber_, text)) {
+    for (const auto& [position, at] : Named(byRequestKey ? byRequestKey_ : byNumber_, KeyOf(text))) {
         // Only the first entry of each job; a job's entries are adjacent in the index.
         if (position.first == lastJob)
             continue;

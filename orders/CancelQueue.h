@@ -91,11 +91,13 @@ public:
                                                      bool release);
 
 private:
+    // A text of the indexes with its hash.
+    using TextKey = std::pair<std::size_t, std::wstring>;
     struct Entry {
         Json::Value value;
         std::uint64_t seq = 0;
-        std::wstring number;      // never empty
-        std::wstring requestKey;  // empty: not indexed
+        TextKey number;      // never empty
+        TextKey requestKey;  // empty: not indexed
     };
     struct Job;
     using JobList = std::list<Job>;
@@ -104,14 +106,14 @@ private:
         JobList::iterator job;
         EntryList::iterator entry;
     };
-    // (text, job seq, entry seq) -> the entry: a text's entries in job order, then entry order.
+    // ((hash of text, text), (job seq, entry seq)) -> the entry: a text's entries in job order, then entry
+    // order. The hash goes first, so that most comparisons on the way down are of two numbers.
     using Position = std::pair<std::uint64_t, std::uint64_t>;
-    using Index = std::map<std::pair<std::wstring, Position>, Location>;
-    // Keyed by the job's own follow-up (jobs live in a list, so it stays where it is), not by a copy.
-    struct FollowUpLess {
-        bool operator()(const Json::Value* a, const Json::Value* b) const { return *a < *b; }
-    };
-    using FollowUps = std::multimap<const Json::Value*, JobList::iterator, FollowUpLess>;
+    using Index = std::map<std::pair<TextKey, Position>, Location>;
+    // Hash of a follow-up -> the jobs that have not failed with a follow-up of that hash, in job order.
+    // Equal follow-ups merge, so a hash names one job but for collisions; comparing whole values on the way
+    // down a tree of them would cost as much as the values are large.
+    using FollowUps = std::multimap<std::size_t, JobList::iterator>;
     struct Job {
         Json::Value followUp;
         EntryList orders;
@@ -122,13 +124,14 @@ private:
         FollowUps::iterator followUpNode;
     };
 
+    static TextKey KeyOf(const std::wstring& text);
     JobList::iterator AddJob(const Json::Value& followUp, int option, bool failed);
     void AddEntry(JobList::iterator job, Json::Value value, std::wstring number);
     void RemoveEntry(JobList::iterator job, EntryList::iterator entry);
     void Unlist(Job& job);
     void RemoveJob(JobList::iterator job);
     // The entries named `text`, in job order, then entry order.
-    std::vector<std::pair<Position, Location>> Named(const Index& index, const std::wstring& text) const;
+    std::vector<std::pair<Position, Location>> Named(const Index& index, const TextKey& key) const;
 
     JobList jobs_;
     Index byNumber_;
