@@ -134,6 +134,8 @@ private:
 // How far the clock moves in one go while a dialog waits for it; the dialog's thread handles what became
 // due before the next move, so a timer fires at the first step at or after its due time.
 constexpr std::int64_t kDialogClockStepMs = 100;
+// How long (real time) a dialog may stay up after its action while nothing else can happen.
+constexpr std::chrono::milliseconds kStuckDialogPatience(2000);
 
 // On the UI thread, inside whatever loop runs there now: handles every message that is waiting or due.
 void HandleDueMessages() {
@@ -192,8 +194,25 @@ Json::Value RunOperation(Platform& platform, ScriptedDialogs& dialogs,
             }
         }
         const std::int64_t left = dialogs.WaitLeftMs();
-        if (left <= 0)
+        if (left <= 0) {
+            // A dialog whose action did not close it would hold the call, and the run, for ever.
+            HWND stuck = nullptr;
+            switch (dialogs.CheckStuck(kStuckDialogPatience, stuck)) {
+                case ScriptedDialogs::Stuck::kClose:
+                    Port::PostMessageW(stuck, WM_CLOSE, 0, 0);
+                    break;
+                case ScriptedDialogs::Stuck::kEnd:
+                    platform.Core().Ui().Invoke([stuck] {
+                        if (auto* dialog =
+                                dynamic_cast<Port::CDialog*>(Port::CWnd::FromHandlePermanent(stuck)))
+                            dialog->EndDialog(IDCANCEL);
+                    });
+                    break;
+                case ScriptedDialogs::Stuck::kNone:
+                    break;
+            }
             continue;
+        }
         const std::int64_t step = std::min(left, kDialogClockStepMs);
         platform.AdvanceClockMs(step);
         platform.Core().Ui().Invoke(HandleDueMessages);

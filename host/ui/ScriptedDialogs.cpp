@@ -91,25 +91,45 @@ std::vector<std::wstring> ScriptedDialogs::TakeProblems() {
 
 std::int64_t ScriptedDialogs::WaitLeftMs() {
     Port::MutexLock lock(mutex_);
-    return waiting_.empty() ? 0 : waiting_.back().leftMs;
+    return up_.empty() ? 0 : up_.back().leftMs;
 }
 
 void ScriptedDialogs::TimePassed(std::int64_t ms) {
     HWND expired = nullptr;
     {
         Port::MutexLock lock(mutex_);
-        if (waiting_.empty() || waiting_.back().leftMs <= 0)
+        if (up_.empty() || up_.back().leftMs <= 0)
             return;
-        Waiting& waiting = waiting_.back();
+        Up& waiting = up_.back();
         waiting.leftMs -= std::min(ms, waiting.leftMs);
         waiting.waitedMs += ms;
         if (waiting.leftMs > 0)
             return;
         problems_.push_back(waiting.description + L" was still up after " +
                             std::to_wstring(waiting.waitedMs) + L" ms of waiting");
+        waiting.since = std::chrono::steady_clock::now();
+        waiting.closings = 1;
         expired = waiting.dialog;
     }
     Port::PostMessageW(expired, WM_CLOSE, 0, 0);
+}
+
+ScriptedDialogs::Stuck ScriptedDialogs::CheckStuck(std::chrono::milliseconds patience, HWND& dialog) {
+    Port::MutexLock lock(mutex_);
+    if (up_.empty() || up_.back().leftMs > 0)
+        return Stuck::kNone;
+    Up& up = up_.back();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - up.since < patience)
+        return Stuck::kNone;
+    up.since = now;
+    dialog = up.dialog;
+    if (up.closings++ == 0) {
+        problems_.push_back(up.description + L" was still up " + std::to_wstring(patience.count()) +
+                            L" ms after " + up.action);
+        return Stuck::kClose;
+    }
+    return Stuck::kEnd;
 }
 
 void ScriptedDialogs::OnModalShown(Port::CDialog& dialog) {
@@ -125,6 +145,7 @@ void ScriptedDialogs::OnModalShown(Port::CDialog& dialog) {
     line[L"action"] = Json::Value();
     std::wstring problem;
     HWND press = nullptr;
+    Up up{hwnd, description, L"it came up", 0, 0, std::chrono::steady_clock::now(), 0};
     {
         Port::MutexLock lock(mutex_);
         if (actions_.empty()) {
@@ -140,6 +161,7 @@ void ScriptedDialogs::OnModalShown(Port::CDialog& dialog) {
             else
                 described[L"press"] = action.buttonText;
             line[L"action"] = described;
+            up.action = L"its action " + JsonToFastString(described);
             if ((action.templateId != 0 && action.templateId != templateId) ||
                 (!action.title.empty() && action.title != title)) {
                 problem = description + L" came up, but the next queued action was " + DescribeAction(action);
@@ -148,7 +170,7 @@ void ScriptedDialogs::OnModalShown(Port::CDialog& dialog) {
                     problem = description + L" is to wait for the clock, but it runs on a thread that " +
                               L"nobody moves the clock for (give the call a window)";
                 else
-                    waiting_.push_back(Waiting{hwnd, description, action.waitMs, 0});
+                    up.leftMs = action.waitMs;
             } else {
                 press = FindButton(hwnd, action);
                 if (!press)
@@ -159,6 +181,8 @@ void ScriptedDialogs::OnModalShown(Port::CDialog& dialog) {
         }
         if (!problem.empty())
             problems_.push_back(problem);
+        else
+            up_.push_back(std::move(up));
     }
     if (!problem.empty())
         line[L"problem"] = problem;
@@ -177,7 +201,7 @@ void ScriptedDialogs::OnModalEnded(Port::CDialog& dialog, INT_PTR result) {
     const HWND hwnd = dialog.GetSafeHwnd();
     {
         Port::MutexLock lock(mutex_);
-        std::erase_if(waiting_, [hwnd](const Waiting& waiting) { return waiting.dialog == hwnd; });
+        std::erase_if(up_, [hwnd](const Up& up) { return up.dialog == hwnd; });
     }
     Json::Value line(Json::objectValue);
     line[L"event"] = L"ended";

@@ -3,6 +3,7 @@
 // dialog closes by itself), and every dialog's coming up and ending is reported.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,6 +62,14 @@ public:
     // its time is used up and it is still up, it is closed as a user closes it and counts as a problem.
     void TimePassed(std::int64_t ms);
 
+    // For the controlling thread while it waits for a call that a dialog holds up: the innermost dialog
+    // that is up and not waiting for the clock, once it has been up `patience` of real time after its
+    // action (nothing else can close it while the scenario waits). The first time it counts as a problem
+    // and the answer is kClose (send it WM_CLOSE: closed as a user closes it); when it is still up after
+    // another `patience`, kEnd (end it with IDCANCEL on its thread). `dialog` gets its window.
+    enum class Stuck { kNone, kClose, kEnd };
+    Stuck CheckStuck(std::chrono::milliseconds patience, HWND& dialog);
+
     void OnModalShown(Port::CDialog& dialog) override;
     void OnModalEnded(Port::CDialog& dialog, INT_PTR result) override;
 
@@ -68,18 +77,22 @@ public:
     static std::wstring ResultName(INT_PTR result);
 
 private:
-    struct Waiting {
+    // A dialog that is up, innermost last.
+    struct Up {
         HWND dialog = nullptr;
         std::wstring description;
-        std::int64_t leftMs = 0;
+        std::wstring action;      // what was done, for the problem's text
+        std::int64_t leftMs = 0;  // clock time it still waits for; 0: it does not wait
         std::int64_t waitedMs = 0;
+        std::chrono::steady_clock::time_point since;  // its action, or the last step against it
+        int closings = 0;
     };
 
     std::function<void(const Json::Value& line)> report_;
     Port::Mutex mutex_;
     std::deque<DialogAction> actions_ GUARDED_BY(mutex_);
     std::vector<std::wstring> problems_ GUARDED_BY(mutex_);
-    std::vector<Waiting> waiting_ GUARDED_BY(mutex_);  // innermost last
+    std::vector<Up> up_ GUARDED_BY(mutex_);
     Port::ThreadId clockThread_ GUARDED_BY(mutex_) = 0;
 };
 

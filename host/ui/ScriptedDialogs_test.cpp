@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,7 +42,12 @@ Port::DialogTemplate Template(bool cancelEnabled) {
     label.id = 7;
     label.className = Port::kStaticClass;
     label.text = L"说明";
-    dialog.controls = {ok, cancel, label};
+    Port::DialogControl apply;  // a button that does not end the dialog
+    apply.id = 8;
+    apply.className = Port::kButtonClass;
+    apply.text = L"应用";
+    apply.rect = {160, 40, 190, 60};
+    dialog.controls = {ok, cancel, label, apply};
     return dialog;
 }
 
@@ -173,6 +179,34 @@ TEST(HostScriptedDialogs, ADialogStillUpWhenItsWaitingTimeIsUsedUpIsClosed) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], L"the dialog \"提示\" was still up after 300 ms of waiting");
     EXPECT_EQ(JsonToFastString(run.lines.front()[L"action"]), L"{\"wait\":250}");
+}
+
+// A press that does not close the dialog would hold the scenario for ever: the controlling thread finds it
+// stuck, closes it as a user does, and it counts as a problem.
+TEST(HostScriptedDialogs, ADialogThatItsActionDoesNotCloseIsFoundStuckAndClosed) {
+    WatchedDialog run;
+    run.dialogs->Queue(Press(8));
+    std::vector<ScriptedDialogs::Stuck> seen;
+    std::thread controller([&] {
+        for (;;) {
+            HWND stuck = nullptr;
+            const ScriptedDialogs::Stuck what = run.dialogs->CheckStuck(std::chrono::milliseconds(0), stuck);
+            if (what == ScriptedDialogs::Stuck::kNone)
+                continue;
+            seen.push_back(what);
+            Port::PostMessageW(stuck, WM_CLOSE, 0, 0);
+            return;
+        }
+    });
+    EXPECT_EQ(run.Show(), IDCANCEL);
+    controller.join();
+    EXPECT_EQ(seen, std::vector<ScriptedDialogs::Stuck>{ScriptedDialogs::Stuck::kClose});
+    const std::vector<std::wstring> problems = run.dialogs->TakeProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], L"the dialog \"提示\" was still up 0 ms after its action {\"press\":8}");
+    HWND none = nullptr;
+    EXPECT_EQ(run.dialogs->CheckStuck(std::chrono::milliseconds(0), none), ScriptedDialogs::Stuck::kNone)
+        << "gone once it ended";
 }
 
 }  // namespace
