@@ -77,6 +77,8 @@ std::size_t HashJson(const Json::Value& value) {
         case Json::nullValue:
             break;
         case Json::intValue:
+            Mix(hash, std::hash<Json::Int64>()(value.asInt64()));
+            break;
         case Json::uintValue:
             Mix(hash, std::hash<Json::UInt64>()(value.asUInt64()));
             break;
