@@ -48,7 +48,8 @@ constexpr char kStepsText[] =
     "  {\"advance\": seconds}                            the platform clock moves on\n"
     "  {\"createAccount\": description}                 a new entity account\n"
     "  {\"fillOrder\": {account, order, volume, price}} the exchange fills an order\n"
-    "  {\"flowControl\": {account, on}}                 the account's rate-limited state\n"
+    "  {\"flowControl\": {account, on, forMs}}          the account's rate-limited state (forMs: for that "
+    "long)\n"
     "  {\"connectStatus\": {account, status}}           the account's \"ConnectStatus\"\n"
     "  {\"createVirtualAccount\": {Generator, Identity, Bind}}   a virtual account\n"
     "  {\"bindAccount\": {virtual, account}}            binds an entity account to it\n"
@@ -75,7 +76,14 @@ constexpr char kStepsText[] =
     "children\n"
     "  {\"answerBox\": [\"IDOK\" | \"IDCANCEL\" | \"IDYES\" | \"IDNO\", ...]}   answers for the next message "
     "boxes;\n"
-    "                                                  a box with none ends the run with exit code 1\n";
+    "                                                  a box with none ends the run with exit code 1\n"
+    "  {\"answerDialog\": {template, title, \"press\": id | text}}   what the user does with the next modal\n"
+    "  {\"answerDialog\": {template, title, \"wait\": ms}}          dialog: press a button, or wait while "
+    "the\n"
+    "                                                  platform clock runs until it closes by itself (at "
+    "most\n"
+    "                                                  ms; a call given a window); a dialog with no fitting\n"
+    "                                                  action is closed and ends the run with exit code 1\n";
 
 int Run(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {

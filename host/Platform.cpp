@@ -15,10 +15,24 @@
 #include "host/services/ContractSet.h"
 #include "platform/KZCtrls/OrderUniformControl.h"
 #include "port/SystemClock.h"
+#include "port/Window.h"
 
 namespace Olvex::Host {
 
 namespace {
+
+// The window system's message clock over the manual clock, so that window timers wait for the scenario's
+// time and not for the wall clock. The manual clock's milliseconds can be negative only far before 1970.
+class ManualMessageClock final : public Port::MessageClock {
+public:
+    explicit ManualMessageClock(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
+    std::uint64_t NowMs() const override {
+        return static_cast<std::uint64_t>(std::max<std::int64_t>(0, clock_->NowMs()));
+    }
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+};
 
 void SetError(std::wstring* error, std::wstring text) {
     if (error != nullptr)
@@ -67,7 +81,7 @@ Platform::Platform(PlatformOptions options)
     std::shared_ptr<Clock> clock =
         manualClock_ ? std::shared_ptr<Clock>(manualClock_) : std::make_shared<SystemClock>();
 
-    accounts_ = Utility::Handle<EntityAccountMgr>(new EntityAccountMgr(normal));
+    accounts_ = Utility::Handle<EntityAccountMgr>(new EntityAccountMgr(normal, clock));
     virtualAccounts_ = Utility::Handle<VirtualAccountMgr>(new VirtualAccountMgr());
     settings_ = Utility::Handle<QXTConfigService>(new QXTConfigService(options_.settingsFolder));
     for (const std::wstring* file : {&options_.logFile, &options_.databaseFile}) {
@@ -155,7 +169,7 @@ bool Platform::Start(std::wstring* error) {
         // is UTC.
         Port::SetSystemClockSource(
             [](void* context) {
-                return (static_cast<ManualClock*>(context)->Now() - Port::kChinaStandardOffsetSeconds) * 1000;
+                return static_cast<ManualClock*>(context)->NowMs() - Port::kChinaStandardOffsetSeconds * 1000;
             },
             manualClock_.get());
         drivesSystemClock_ = true;
@@ -199,6 +213,11 @@ bool Platform::StartServices(std::wstring* error) {
             return false;
         }
     }
+    // Window timers run on the platform's clock too, from before the UI thread makes its first window.
+    if (manualClock_) {
+        Port::SetMessageClock(std::make_shared<ManualMessageClock>(manualClock_));
+        drivesMessageClock_ = true;
+    }
     if (!host_.Start()) {
         SetError(error, L"the host core did not start");
         return false;
@@ -222,6 +241,10 @@ void Platform::Stop() {
         Port::SetSystemClockSource(nullptr, nullptr);
         drivesSystemClock_ = false;
     }
+    if (drivesMessageClock_) {
+        Port::SetMessageClock(nullptr);
+        drivesMessageClock_ = false;
+    }
 }
 
 std::size_t Platform::Drive() {
@@ -239,6 +262,15 @@ std::size_t Platform::AdvanceClock(std::int64_t seconds) {
     if (!manualClock_ || seconds < 0)
         return 0;
     manualClock_->Advance(seconds);
+    Port::NotifyMessageClockChanged();
+    return time_->Tick();
+}
+
+std::size_t Platform::AdvanceClockMs(std::int64_t ms) {
+    if (!manualClock_ || ms < 0)
+        return 0;
+    manualClock_->AdvanceMs(ms);
+    Port::NotifyMessageClockChanged();
     return time_->Tick();
 }
 

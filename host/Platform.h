@@ -60,7 +60,8 @@ struct PlatformOptions {
     int databaseBusyTimeoutMs = 5000;
     // True: the time service runs on a ManualClock that AdvanceClock moves, and from Start to Stop the
     // manual clock drives the process's system clock (port/SystemClock.h; the manual clock reads China
-    // Standard Time), so every date the component gives follows it; false: on the system clock.
+    // Standard Time), so every date the component gives follows it, and the window timers (the message
+    // clock of port/Window.h); false: on the system clock.
     bool manualClock = true;
 };
 
@@ -97,9 +98,11 @@ public:
     // instructions it handed on (0: nothing was waiting).
     std::size_t Drive();
 
-    // Moves the manual clock on and ticks the time service; returns how many timer messages went out.
-    // Nothing moves, and 0 is returned, on the system clock or for a negative count.
+    // Moves the manual clock on, wakes the threads that wait for window timers, and ticks the time
+    // service; returns how many timer messages went out. Nothing moves, and 0 is returned, on the system
+    // clock or for a negative count.
     std::size_t AdvanceClock(std::int64_t seconds);
+    std::size_t AdvanceClockMs(std::int64_t ms);
     bool HasManualClock() const { return manualClock_ != nullptr; }
 
     // An account from its description:
@@ -175,6 +178,7 @@ private:
     Utility::Handle<GlobalOptionService> globalOptions_;
     bool started_ = false;
     bool drivesSystemClock_ = false;
+    bool drivesMessageClock_ = false;
 };
 
 }  // namespace Olvex::Host

@@ -46,6 +46,7 @@ const Action kActions[] = {
     {L"pressButton", ScenarioStep::Kind::kPressButton, nullptr},
     {L"windowTree", ScenarioStep::Kind::kWindowTree, nullptr},
     {L"answerBox", ScenarioStep::Kind::kAnswerBox, nullptr},
+    {L"answerDialog", ScenarioStep::Kind::kAnswerDialog, nullptr},
     {L"cloud", ScenarioStep::Kind::kCloud, nullptr},
     {L"settings", ScenarioStep::Kind::kSettings, nullptr},
     {L"sounds", ScenarioStep::Kind::kSounds, nullptr},
@@ -136,11 +137,15 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
         case ScenarioStep::Kind::kFlowControl: {
             if (!value.isObject())
                 return L"\"flowControl\" must be an object";
-            const std::wstring unknown = UnknownMember(value, {L"account", L"on"});
+            const std::wstring unknown = UnknownMember(value, {L"account", L"on", L"forMs"});
             if (!unknown.empty())
                 return L"\"flowControl\" has an unknown member \"" + unknown + L"\"";
             if (value[L"account"].isNull() || !value[L"on"].isBool())
                 return L"\"flowControl\" needs \"account\" (an id) and \"on\" (a boolean)";
+            if (value.isMember(L"forMs") &&
+                (!value[L"forMs"].isInt64() || value[L"forMs"].asInt64() < 1 || !value[L"on"].asBool()))
+                return L"\"forMs\" of \"flowControl\" must be a number of milliseconds (an int of 1 or more) "
+                       L"with \"on\" true";
             step.value = value;
             step.name = L"flowControl";
             return std::wstring();
@@ -292,6 +297,40 @@ std::wstring ReadAction(const Action& action, const Json::Value& value, Scenario
                        L"\"IDNO\"";
             step.value = value;
             step.name = L"answerBox";
+            return std::wstring();
+        }
+        case ScenarioStep::Kind::kAnswerDialog: {
+            const std::wstring unknown =
+                value.isObject() ? UnknownMember(value, {L"template", L"title", L"press", L"wait"}) : L"";
+            const wchar_t* const form =
+                L"\"answerDialog\" needs \"press\" (a control id or a button's text) or \"wait\" "
+                L"(milliseconds, "
+                L"an int of 1 or more), and may have \"template\" (a template id) and \"title\" (a text)";
+            if (!value.isObject() || !unknown.empty() || value.isMember(L"press") == value.isMember(L"wait"))
+                return form;
+            const Json::Value& templateId = value[L"template"];
+            const Json::Value& title = value[L"title"];
+            const Json::Value& press = value[L"press"];
+            const Json::Value& wait = value[L"wait"];
+            if ((value.isMember(L"template") && (!templateId.isInt() || templateId.asInt() < 1)) ||
+                (value.isMember(L"title") && !IsNonEmptyText(title)) ||
+                (value.isMember(L"press") && !IsNonEmptyText(press) &&
+                 !(press.isInt() && press.asInt() != 0)) ||
+                (value.isMember(L"wait") && (!wait.isInt64() || wait.asInt64() < 1)))
+                return form;
+            DialogAction& action = step.dialogAction;
+            action.templateId = templateId.isInt() ? static_cast<UINT>(templateId.asInt()) : 0;
+            action.title = title.isString() ? title.asString() : std::wstring();
+            if (value.isMember(L"wait")) {
+                action.kind = DialogAction::Kind::kWait;
+                action.waitMs = wait.asInt64();
+            } else {
+                action.kind = DialogAction::Kind::kPress;
+                action.buttonId = press.isInt() ? press.asInt() : 0;
+                action.buttonText = press.isString() ? press.asString() : std::wstring();
+            }
+            step.value = value;
+            step.name = L"answerDialog";
             return std::wstring();
         }
         case ScenarioStep::Kind::kCloud: {
@@ -502,7 +541,8 @@ bool Scenario::FromJson(const Json::Value& document, Scenario& scenario, std::ws
                     L": no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
                     L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, "
                     L"virtualAccount, logLines, createWindow, comboTradePanel, createContentWindow, do, "
-                    L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox, cloud, "
+                    L"executeCommand, closeContentWindow, pressButton, windowTree, answerBox, answerDialog, "
+                    L"cloud, "
                     L"settings, sounds, selfTrade, instructions, instruct, frame)";
             return false;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/json/Value.h"
+#include "host/ui/ScriptedDialogs.h"
 
 namespace Olvex::Host {
 
@@ -25,7 +26,9 @@ namespace Olvex::Host {
 //   {"createAccount": <account description>}            see Platform::CreateAccount; result: its id
 //   {"fillOrder": {"account": id, "order": "<number>", "volume": int, "price": "<text, optional>"}}
 //        result: whether the fill was made
-//   {"flowControl": {"account": id, "on": bool}}        the account's rate-limited state; result null
+//   {"flowControl": {"account": id, "on": bool, "forMs": int (optional, with "on" true)}}
+//        the account's rate-limited state: on until lifted, off, or on for that many milliseconds of the
+//        platform clock (it then ends by itself); result null
 //   {"component": "Start" | "Stop"}                     the component's own operation; result its answer
 //   {"connectStatus": {"account": id, "status": text}}  the account's "ConnectStatus"; result null
 //   {"createVirtualAccount": {"Generator": text, "Identity": text, "Bind": [entity account id, ...]}}
@@ -55,6 +58,12 @@ namespace Olvex::Host {
 //        of the control of that id in it
 //   {"answerBox": ["IDOK" | "IDCANCEL" | "IDYES" | "IDNO", ...]}   queues the answers of the next message
 //        boxes, oldest first; result: how many are queued now
+//   {"answerDialog": {"template": int (optional), "title": text (optional), "press": control id | button
+//                     text} or {..., "wait": ms}}
+//        queues what the user does with the next modal dialog (see ScriptedDialogs): press that button of
+//        it, or wait while the platform clock runs on (at most that long) until it closes by itself, which
+//        needs a call given a window; the template and title say which dialog it must be; result: how many
+//        actions are queued now
 //   {"cloud": {"supported": bool, "user": text, "bind": {"account": id, "cloudAccount": text},
 //              "loginDialog": text, "accountMgrDialog": {"account": id, "cloudAccount": text}}}
 //        the cloud service's state, each member optional (see CloudService): whether the cloud is
@@ -99,6 +108,7 @@ struct ScenarioStep {
         kPressButton,
         kWindowTree,
         kAnswerBox,
+        kAnswerDialog,
         kCloud,
         kSettings,
         kSounds,
@@ -111,14 +121,15 @@ struct ScenarioStep {
     Kind kind = Kind::kCall;
     std::size_t number = 0;  // from 1, in file order
     std::wstring name;
-    std::wstring operation;    // kCall and kContract: the operation; kComponent: "Start" or "Stop"
-    Json::Value args;          // kCall and kContract: an array
-    Json::Value value;         // kPost: the parameter; the platform actions: the member
-    int messageId = 0;         // kPost and kWait
-    int timeoutMs = 2000;      // kWait
-    std::int64_t seconds = 0;  // kAdvance
-    std::wstring window;       // the UI steps: the window's name (kCreateWindow, kCreateContentWindow: made)
-    int controlId = 0;         // kPressButton, kWindowTree (0: the whole window)
+    std::wstring operation;     // kCall and kContract: the operation; kComponent: "Start" or "Stop"
+    Json::Value args;           // kCall and kContract: an array
+    Json::Value value;          // kPost: the parameter; the platform actions: the member
+    int messageId = 0;          // kPost and kWait
+    int timeoutMs = 2000;       // kWait
+    std::int64_t seconds = 0;   // kAdvance
+    std::wstring window;        // the UI steps: the window's name (kCreateWindow, kCreateContentWindow: made)
+    int controlId = 0;          // kPressButton, kWindowTree (0: the whole window)
+    DialogAction dialogAction;  // kAnswerDialog
     bool hasExpect = false;
     Json::Value expect;
 };

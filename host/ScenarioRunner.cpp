@@ -6,9 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cwchar>
 #include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -22,7 +25,10 @@
 #include "framework/json/Json.h"
 #include "host/internal/ScenarioOps.h"
 #include "host/internal/UiSteps.h"
+#include "host/ui/ScriptedDialogs.h"
 #include "host/ui/ScriptedMsgBoxes.h"
+#include "port/Window.h"
+#include "port/Wnd.h"
 
 namespace Olvex::Host {
 
@@ -125,20 +131,124 @@ private:
     bool running_ = false;
 };
 
+// How far the clock moves in one go while a dialog waits for it; the dialog's thread handles what became
+// due before the next move, so a timer fires at the first step at or after its due time.
+constexpr std::int64_t kDialogClockStepMs = 100;
+// How long (real time) a dialog may stay up after its action while nothing else can happen.
+constexpr std::chrono::milliseconds kStuckDialogPatience(2000);
+
+// On the UI thread, inside whatever loop runs there now: handles every message that is waiting or due.
+void HandleDueMessages() {
+    MSG msg;
+    for (int i = 0; i < 10000 && Port::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            Port::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (Port::CWnd::WalkPreTranslateTree(&msg))
+            continue;
+        Port::TranslateMessage(&msg);
+        Port::DispatchMessageW(&msg);
+    }
+}
+
 // Runs an operation of a call step: on the UI thread when it was given a window, as a window's caller
-// runs, else on the calling thread.
+// runs, else on the calling thread. While the UI thread runs it, a modal dialog that waits for the clock
+// gets the clock moved on here, step by step, until it closes or its time is used up.
 template <class Run>
-Json::Value RunOperation(Platform& platform, const std::map<std::wstring, HWND>& windows, Run&& run) {
+Json::Value RunOperation(Platform& platform, ScriptedDialogs& dialogs,
+                         const std::map<std::wstring, HWND>& windows, Run&& run) {
     if (windows.empty())
         return run();
-    Json::Value value;
-    if (!platform.Core().Ui().Invoke([&] { value = run(); }))
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        Json::Value value;
+        std::exception_ptr failure;
+    };
+    auto call = std::make_shared<Call>();
+    const bool posted = platform.Core().Ui().Post([call, &run] {
+        Json::Value value;
+        std::exception_ptr failure;
+        try {
+            value = run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(call->mutex);
+        call->value = std::move(value);
+        call->failure = failure;
+        call->finished = true;
+        call->done.notify_all();
+    });
+    if (!posted)
         throw std::runtime_error("the platform's UI thread is not running");
-    return value;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(call->mutex);
+            if (call->done.wait_for(lock, std::chrono::milliseconds(2), [&] { return call->finished; })) {
+                if (call->failure)
+                    std::rethrow_exception(call->failure);
+                return std::move(call->value);
+            }
+        }
+        const std::int64_t left = dialogs.WaitLeftMs();
+        if (left <= 0) {
+            // A dialog whose action did not close it would hold the call, and the run, for ever.
+            HWND stuck = nullptr;
+            switch (dialogs.CheckStuck(kStuckDialogPatience, stuck)) {
+                case ScriptedDialogs::Stuck::kClose:
+                    Port::PostMessageW(stuck, WM_CLOSE, 0, 0);
+                    break;
+                case ScriptedDialogs::Stuck::kEnd:
+                    platform.Core().Ui().Invoke([stuck] {
+                        if (auto* dialog =
+                                dynamic_cast<Port::CDialog*>(Port::CWnd::FromHandlePermanent(stuck)))
+                            dialog->EndDialog(IDCANCEL);
+                    });
+                    break;
+                case ScriptedDialogs::Stuck::kNone:
+                    break;
+            }
+            continue;
+        }
+        const std::int64_t step = std::min(left, kDialogClockStepMs);
+        platform.AdvanceClockMs(step);
+        platform.Core().Ui().Invoke(HandleDueMessages);
+        dialogs.TimePassed(step);
+    }
+}
+
+// The platform clock as "YYYY-MM-DD hh:mm:ss.mmm" (its civil time).
+std::wstring ClockText(Platform& platform) {
+    ManualClock* clock = platform.GetManualClock();
+    if (clock == nullptr)
+        return std::wstring();
+    const std::int64_t ms = clock->NowMs();
+    const std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const std::int64_t secondOfDay = seconds - days * 86400;
+    // Civil date from days since 1970-01-01 (proleptic Gregorian).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    wchar_t text[40];
+    std::swprintf(text, 40, L"%04lld-%02lld-%02lld %02lld:%02lld:%02lld.%03lld", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day),
+                  static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
+                  static_cast<long long>(secondOfDay % 60), static_cast<long long>(ms - seconds * 1000));
+    return text;
 }
 
 StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& messages,
-                    ComponentControl& component, internal::UiSession& session) {
+                    ComponentControl& component, internal::UiSession& session, ScriptedDialogs& dialogs) {
     StepResult result;
     auto guarded = [&result](auto&& call) {
         result.exception = Guarded([&] { result.value = call(); });
@@ -162,7 +272,7 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.error = L"the engine service is not registered";
             else if (session.ResolveCallWindows(step, windows, result.error))
                 guarded([&] {
-                    return RunOperation(platform, windows, [&] {
+                    return RunOperation(platform, dialogs, windows, [&] {
                         return operation->run(*engine, internal::Arguments(step.args, &windows));
                     });
                 });
@@ -177,7 +287,7 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.error = L"the contract service is not registered";
             else if (session.ResolveCallWindows(step, windows, result.error))
                 guarded([&] {
-                    return RunOperation(platform, windows, [&] {
+                    return RunOperation(platform, dialogs, windows, [&] {
                         return operation->run(*contracts, internal::Arguments(step.args, &windows));
                     });
                 });
@@ -379,11 +489,17 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 result.value = Json::Value(account->FillOrder(step.value[L"order"].asString(),
                                                               step.value[L"volume"].asInt64(),
                                                               GetJsonString(step.value, L"price", L"")));
-            } else {
+            } else if (step.value[L"forMs"].isNull()) {
                 account->SetFlowControlled(step.value[L"on"].asBool());
+            } else if (!account->LimitFlowFor(step.value[L"forMs"].asInt64())) {
+                result.error = L"the account " + JsonToFastString(id) + L" cannot be limited for a time";
             }
             break;
         }
+        case ScenarioStep::Kind::kAnswerDialog:
+            dialogs.Queue(step.dialogAction);
+            result.value = Json::Value(static_cast<Json::UInt64>(dialogs.QueuedCount()));
+            break;
         case ScenarioStep::Kind::kComponent: {
             const bool answer = component.Call(step.operation == L"Start", result.exception);
             result.threw = !result.exception.empty();
@@ -429,10 +545,28 @@ ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
         out_.flush();
     });
     boxes.Install();
+    // Modal dialogs likewise: their coming up and their end, with the platform clock.
+    auto dialogs = std::make_shared<ScriptedDialogs>([&](const Json::Value& dialog) {
+        Json::Value line(Json::objectValue);
+        line[L"step"] = Json::Value(static_cast<Json::UInt64>(currentStep.load()));
+        line[L"name"] = Json::Value(L"dialog");
+        line[L"result"] = dialog;
+        const std::wstring clock = ClockText(platform_);
+        if (!clock.empty())
+            line[L"result"][L"clock"] = clock;
+        std::lock_guard<std::mutex> lock(printMutex);
+        out_ << Utility::WideToUtf8(JsonToFastString(line)) << "\n";
+        out_.flush();
+    });
+    dialogs->SetClockThread(platform_.Core().Ui().ThreadId());
+    Port::SetModalDialogObserver(dialogs);
     internal::UiSession session(platform_, boxes);
-    // A box nobody answered ends the run: what came after it was not what the scenario meant.
+    // A box nobody answered ends the run: what came after it was not what the scenario meant. So does a
+    // dialog that the scripted user could not deal with.
     auto boxProblems = [&](const std::wstring& where) {
-        const std::vector<std::wstring> problems = boxes.TakeProblems();
+        std::vector<std::wstring> problems = boxes.TakeProblems();
+        for (std::wstring& problem : dialogs->TakeProblems())
+            problems.push_back(std::move(problem));
         for (const std::wstring& problem : problems)
             err_ << "olvex-host: " << Utility::WideToUtf8(where + L": " + problem) << "\n";
         return !problems.empty();
@@ -455,7 +589,7 @@ ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
         if (ended)
             break;
         currentStep = step.number;
-        const StepResult result = CarryOut(step, platform_, *messages, control, session);
+        const StepResult result = CarryOut(step, platform_, *messages, control, session, *dialogs);
         if (!result.error.empty()) {
             err_ << "olvex-host: " << Utility::WideToUtf8(Label(step) + L": " + result.error) << "\n";
             outcome = kError;
@@ -513,6 +647,12 @@ ScenarioRunner::Outcome ScenarioRunner::Run(const Scenario& scenario,
              << " not used: a box the scenario expected did not come\n";
         outcome = kFailed;
     }
+    if (const std::size_t unused = dialogs->QueuedCount(); unused > 0 && outcome != kError) {
+        err_ << "olvex-host: " << unused << " queued dialog action" << (unused == 1 ? " was" : "s were")
+             << " not used: a dialog the scenario expected did not come\n";
+        outcome = kFailed;
+    }
+    Port::SetModalDialogObserver(nullptr);
     boxes.Uninstall();
     for (int id : waited)
         centre.Unsubscribe(Utility::Handle<Interface::MsgHandlerI>(messages.get()), id);

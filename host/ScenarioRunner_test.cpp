@@ -325,6 +325,32 @@ TEST_F(ScenarioRunnerTest, AccountActionsWorkOnTheSimulatedPlatformAndTheirRepli
     EXPECT_EQ(created->GetLoggerId(), 9);
 }
 
+TEST_F(ScenarioRunnerTest, ATimedRateLimitEndsOnThePlatformClock) {
+    Handle<EntityAccount> account =
+        platform->CreateAccount(J(LR"({"Info": {"EAccountID": "A1", "67": "8"}})"));
+    ASSERT_TRUE(account);
+    EXPECT_EQ(Run(LR"([{"flowControl": {"account": "A1", "on": true, "forMs": 1500}}, {"advance": 1}])"),
+              ScenarioRunner::kPassed)
+        << errors;
+    EXPECT_TRUE(account->IsFlowControlled());
+    platform->AdvanceClockMs(499);
+    EXPECT_TRUE(account->IsFlowControlled());
+    platform->AdvanceClockMs(1);
+    EXPECT_FALSE(account->IsFlowControlled());
+}
+
+TEST_F(ScenarioRunnerTest, DialogActionsThatNoDialogTookFailTheRun) {
+    EXPECT_EQ(Run(LR"([{"answerDialog": {"title": "提示", "press": 2}},
+                       {"answerDialog": {"wait": 1000}, "expect": 2}])"),
+              ScenarioRunner::kFailed);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], R"({"name":"answerDialog","result":2,"step":2})");
+    EXPECT_NE(
+        errors.find("2 queued dialog actions were not used: a dialog the scenario expected did not come"),
+        std::string::npos)
+        << errors;
+}
+
 TEST_F(ScenarioRunnerTest, ScenariosSetUpAccountsAndReadWhatVirtualAccountsAndLogsHold) {
     ASSERT_TRUE(platform->CreateAccount(J(LR"({"Info": {"EAccountID": "A1", "67": "8"}})")));
     ASSERT_TRUE(platform->CreateAccount(J(LR"({"Info": {"EAccountID": "A2", "67": "0"}})")));

@@ -54,6 +54,8 @@ TEST(Scenario, ReadsEachKindOfStep) {
          L"", L"null", LR"({"account": "A1", "order": "1", "volume": 2})", 0, 2000, 0},
         {LR"({"flowControl": {"account": "A1", "on": true}})", Kind::kFlowControl, L"flowControl", L"",
          L"null", LR"({"account": "A1", "on": true})", 0, 2000, 0},
+        {LR"({"flowControl": {"account": "A1", "on": true, "forMs": 3000}})", Kind::kFlowControl,
+         L"flowControl", L"", L"null", LR"({"account": "A1", "on": true, "forMs": 3000})", 0, 2000, 0},
         {LR"({"component": "Stop"})", Kind::kComponent, L"component Stop", L"Stop", L"null", L"null", 0, 2000,
          0},
         {LR"({"connectStatus": {"account": "A1", "status": "Broken"}})", Kind::kConnectStatus,
@@ -106,6 +108,86 @@ TEST(Scenario, ReadsEachKindOfStep) {
     }
 }
 
+TEST(Scenario, ReadsDialogActions) {
+    using ActionKind = DialogAction::Kind;
+    const struct {
+        const wchar_t* step;
+        UINT templateId;
+        const wchar_t* title;
+        ActionKind kind;
+        int buttonId;
+        const wchar_t* buttonText;
+        long long waitMs;
+    } cases[] = {
+        {.step = LR"({"answerDialog": {"template": 1003, "title": "提示", "press": 2}})",
+         .templateId = 1003,
+         .title = L"提示",
+         .kind = ActionKind::kPress,
+         .buttonId = 2,
+         .buttonText = L"",
+         .waitMs = 0},
+        {.step = LR"({"answerDialog": {"press": "取消本次报撤单"}})",
+         .templateId = 0,
+         .title = L"",
+         .kind = ActionKind::kPress,
+         .buttonId = 0,
+         .buttonText = L"取消本次报撤单",
+         .waitMs = 0},
+        {.step = LR"({"answerDialog": {"title": "提示", "wait": 5000}})",
+         .templateId = 0,
+         .title = L"提示",
+         .kind = ActionKind::kWait,
+         .buttonId = 0,
+         .buttonText = L"",
+         .waitMs = 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        Json::Value document(Json::arrayValue);
+        document.append(J(c.step));
+        Scenario scenario;
+        std::wstring error;
+        ASSERT_TRUE(Scenario::FromJson(document, scenario, error)) << Utility::WideToUtf8(error);
+        const ScenarioStep& step = scenario.Steps().at(0);
+        EXPECT_EQ(step.kind, Kind::kAnswerDialog);
+        EXPECT_EQ(step.name, L"answerDialog");
+        EXPECT_EQ(step.dialogAction.templateId, c.templateId);
+        EXPECT_EQ(step.dialogAction.title, c.title);
+        EXPECT_EQ(step.dialogAction.kind, c.kind);
+        EXPECT_EQ(step.dialogAction.buttonId, c.buttonId);
+        EXPECT_EQ(step.dialogAction.buttonText, c.buttonText);
+        EXPECT_EQ(step.dialogAction.waitMs, c.waitMs);
+    }
+}
+
+TEST(Scenario, RefusesMalformedDialogActions) {
+    const wchar_t* const kForm =
+        L"step 1: \"answerDialog\" needs \"press\" (a control id or a button's text) or "
+        L"\"wait\" (milliseconds, an int of 1 or more), and may have \"template\" (a template id) and "
+        L"\"title\" (a text)";
+    const wchar_t* const cases[] = {
+        LR"({"answerDialog": 2})",
+        LR"({"answerDialog": {}})",
+        LR"({"answerDialog": {"press": 2, "wait": 100}})",
+        LR"({"answerDialog": {"press": 0}})",
+        LR"({"answerDialog": {"press": ""}})",
+        LR"({"answerDialog": {"wait": 0}})",
+        LR"({"answerDialog": {"wait": 1.5}})",
+        LR"({"answerDialog": {"press": 2, "template": 0}})",
+        LR"({"answerDialog": {"press": 2, "title": ""}})",
+        LR"({"answerDialog": {"press": 2, "button": 2}})",
+    };
+    for (const wchar_t* text : cases) {
+        SCOPED_TRACE(text);
+        Json::Value document(Json::arrayValue);
+        document.append(J(text));
+        Scenario scenario;
+        std::wstring error;
+        EXPECT_FALSE(Scenario::FromJson(document, scenario, error));
+        EXPECT_EQ(error, kForm);
+    }
+}
+
 TEST(Scenario, KeepsTheExpectationNullIncluded) {
     Scenario scenario;
     std::wstring error;
@@ -133,7 +215,8 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
          L"step 1: no action (one of call, contract, post, wait, advance, createAccount, fillOrder, "
          L"flowControl, component, connectStatus, createVirtualAccount, bindAccount, virtualAccount, "
          L"logLines, createWindow, comboTradePanel, createContentWindow, do, executeCommand, "
-         L"closeContentWindow, pressButton, windowTree, answerBox, cloud, settings, sounds, selfTrade, "
+         L"closeContentWindow, pressButton, windowTree, answerBox, answerDialog, cloud, settings, sounds, "
+         L"selfTrade, "
          L"instructions, instruct, frame)"},
         {LR"([{"call": "NextSequenceNo", "post": 1}])",
          L"step 1: more than one action (\"call\" and \"post\")"},
@@ -184,6 +267,15 @@ TEST(Scenario, RefusesMalformedStepsNamingTheStep) {
          L"step 1: \"fillOrder\" has an unknown member \"qty\""},
         {LR"([{"flowControl": {"account": "A1"}}])",
          L"step 1: \"flowControl\" needs \"account\" (an id) and \"on\" (a boolean)"},
+        {LR"([{"flowControl": {"account": "A1", "on": false, "forMs": 100}}])",
+         L"step 1: \"forMs\" of \"flowControl\" must be a number of milliseconds (an int of 1 or more) with "
+         L"\"on\" true"},
+        {LR"([{"flowControl": {"account": "A1", "on": true, "forMs": 0}}])",
+         L"step 1: \"forMs\" of \"flowControl\" must be a number of milliseconds (an int of 1 or more) with "
+         L"\"on\" true"},
+        {LR"([{"flowControl": {"account": "A1", "on": true, "forMs": "3s"}}])",
+         L"step 1: \"forMs\" of \"flowControl\" must be a number of milliseconds (an int of 1 or more) with "
+         L"\"on\" true"},
         {LR"([{"component": "Restart"}])", L"step 1: \"component\" must be \"Start\" or \"Stop\""},
         {LR"([{"connectStatus": {"account": "A1", "status": 1}}])",
          L"step 1: \"connectStatus\" needs \"account\" (an id) and \"status\" (a string) and nothing else"},

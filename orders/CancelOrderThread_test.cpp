@@ -1,4 +1,5 @@
-// The cancel-order thread: a stop in the middle of a batch, and jobs queued while a batch is sent.
+// The cancel-order thread: a stop in the middle of a batch, the flow-control test and the queue while a
+// cancel call is under way, and jobs queued while a batch is sent.
 #include "orders/CancelOrderThread.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "framework/json/Json.h"
 #include "framework/json/testing/JsonText.h"
+#include "orders/FlowControl.h"
 #include "orders/testing/CancelTestPlatform.h"
 
 namespace Olvex::Orders {
@@ -66,6 +68,42 @@ TEST(CancelOrderThread, StopInTheMiddleOfABatchEndsAfterTheCallUnderWay) {
     EXPECT_FALSE(queue.IsPending());
     EXPECT_TRUE(queue.QueuedWork().empty());
     thread->Stop();  // a second stop does nothing
+}
+
+// The account's cancel call does not return until the flow-control test and a new job have been answered
+// on this thread: were either to wait for a lock that the worker holds across the call, the test would
+// never finish.
+TEST(CancelOrderThread, TheFlowControlTestAndTheQueueNeverWaitBehindACancelCall) {
+    CancelTestPlatform platform;
+    Handle<testing::CancelAccount> a = platform.accounts->Add(Json::Value(L"A"));
+    CancelQueue queue;
+    std::promise<void> entered;
+    std::promise<void> go;
+    std::shared_future<void> goSignal = go.get_future().share();
+    std::atomic<int> calls{0};
+    a->OnCancel([&](const Json::Value&) {
+        if (calls.fetch_add(1) == 0) {
+            entered.set_value();
+            goSignal.wait();
+        }
+    });
+    Handle<CancelOrderThread> thread(new CancelOrderThread(&queue));
+    thread->Start();
+    const Json::Value account = AccountRecord(Json::Value(L"A"));
+    queue.AddToQueue(account, Orders({L"1"}), Json::Value(), 0);
+    thread->Wake();
+    entered.get_future().wait();
+
+    EXPECT_TRUE(IsInOrderFlowControl(queue, account));
+    EXPECT_TRUE(IsInOrderFlowControl(queue, AccountRecord(Json::Value(L"B"))));
+    EXPECT_TRUE(queue.AddToQueue(account, Orders({L"2"}), Json::Value(), 0));
+    thread->Wake();
+    go.set_value();
+
+    while (IsInOrderFlowControl(queue, account))
+        std::this_thread::yield();
+    EXPECT_EQ(a->CancelledNumbers(), std::vector<std::wstring>({L"1", L"2"}));
+    thread->Stop();
 }
 
 TEST(CancelOrderThread, DrainsJobsQueuedWhileABatchIsSent) {

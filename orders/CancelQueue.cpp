@@ -2,8 +2,10 @@
 // replies and pushes against the wait records.
 #include "orders/CancelQueue.h"
 
+#include <functional>
 #include <iterator>
 #include <set>
+#include <string_view>
 
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/FieldIds.h"
@@ -35,15 +37,79 @@ std::vector<std::pair<std::wstring, Json::Value>> MergedEntries(const Json::Valu
     std::vector<std::pair<std::wstring, Json::Value>> entries;
     if (!orders.isArray())
         return entries;
+    // Most jobs name a handful of orders: those are checked against the entries kept so far, larger ones
+    // through a set.
+    constexpr Json::ArrayIndex kScanned = 16;
     std::set<std::wstring, std::less<>> numbers;
+    auto isNew = [&](const std::wstring& number) {
+        if (orders.size() > kScanned)
+            return numbers.insert(number).second;
+        for (const auto& kept : entries) {
+            if (kept.first == number)
+                return false;
+        }
+        return true;
+    };
     for (const Json::Value& entry : orders) {
         if (!entry.isObject())
             continue;
         std::wstring number = OrderNumberOf(entry);
-        if (!number.empty() && numbers.insert(number).second)
+        if (!number.empty() && isNew(number))
             entries.emplace_back(std::move(number), entry);
     }
     return entries;
+}
+
+void Mix(std::size_t& hash, std::size_t part) {
+    hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+}
+
+void MixText(std::size_t& hash, const wchar_t* begin, const wchar_t* end) {
+    Mix(hash,
+        std::hash<std::wstring_view>()(std::wstring_view(begin, static_cast<std::size_t>(end - begin))));
+}
+
+// A hash that equal values (operator==) share: kinds, numbers, texts, member names and indexes all count.
+// Values that are not equal may share one too (an empty text with a missing one, 0.0 with -0.0).
+std::size_t HashJson(const Json::Value& value) {
+    std::size_t hash = static_cast<std::size_t>(value.type());
+    switch (value.type()) {
+        case Json::nullValue:
+            break;
+        case Json::intValue:
+            Mix(hash, std::hash<Json::Int64>()(value.asInt64()));
+            break;
+        case Json::uintValue:
+            Mix(hash, std::hash<Json::UInt64>()(value.asUInt64()));
+            break;
+        case Json::realValue: {
+            const double real = value.asDouble();
+            Mix(hash, real == 0.0 ? 0 : std::hash<double>()(real));
+            break;
+        }
+        case Json::booleanValue:
+            Mix(hash, value.asBool() ? 1 : 0);
+            break;
+        case Json::stringValue: {
+            const wchar_t* begin = nullptr;
+            const wchar_t* end = nullptr;
+            if (value.getString(&begin, &end))
+                MixText(hash, begin, end);
+            break;
+        }
+        case Json::arrayValue:
+        case Json::objectValue:
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                const wchar_t* nameEnd = nullptr;
+                if (const wchar_t* name = it.memberName(&nameEnd))
+                    MixText(hash, name, nameEnd);
+                else
+                    Mix(hash, it.index());
+                Mix(hash, HashJson(*it));
+            }
+            break;
+    }
+    return hash;
 }
 
 Json::Value WaitRecord(const std::wstring& orderNo) {
@@ -64,7 +130,7 @@ std::wstring OrderNumberOf(const Json::Value& entry) {
 
 // ---- One account's indexed work ------------------------------------------------------------------------
 
-AccountCancelWork::AccountCancelWork(const std::vector<CancelWorkItem>& jobs) {
+AccountCancelWork::AccountCancelWork(const CancelJobs& jobs) {
     for (const CancelWorkItem& item : jobs) {
         if (item.orders.empty())
             continue;
@@ -74,9 +140,8 @@ AccountCancelWork::AccountCancelWork(const std::vector<CancelWorkItem>& jobs) {
     }
 }
 
-std::vector<CancelWorkItem> AccountCancelWork::Jobs() const {
-    std::vector<CancelWorkItem> jobs;
-    jobs.reserve(jobs_.size());
+CancelJobs AccountCancelWork::Jobs() const {
+    CancelJobs jobs;
     for (const Job& job : jobs_) {
         CancelWorkItem item;
         item.followUp = job.followUp;
@@ -89,9 +154,8 @@ std::vector<CancelWorkItem> AccountCancelWork::Jobs() const {
     return jobs;
 }
 
-std::vector<CancelWorkItem> AccountCancelWork::TakeJobs() {
-    std::vector<CancelWorkItem> jobs;
-    jobs.reserve(jobs_.size());
+CancelJobs AccountCancelWork::TakeJobs() {
+    CancelJobs jobs;
     for (Job& job : jobs_) {
         CancelWorkItem item;
         item.followUp = std::move(job.followUp);
@@ -108,6 +172,10 @@ std::vector<CancelWorkItem> AccountCancelWork::TakeJobs() {
     return jobs;
 }
 
+AccountCancelWork::TextKey AccountCancelWork::KeyOf(const std::wstring& text) {
+    return TextKey(std::hash<std::wstring>()(text), text);
+}
+
 AccountCancelWork::JobList::iterator AccountCancelWork::AddJob(const Json::Value& followUp, int option,
                                                                bool failed) {
     Job& job = jobs_.emplace_back();
@@ -116,9 +184,10 @@ AccountCancelWork::JobList::iterator AccountCancelWork::AddJob(const Json::Value
     job.failed = failed;
     job.seq = nextSeq_++;
     const JobList::iterator it = std::prev(jobs_.end());
-    if (!failed) {
-        // Equal follow-ups stand in job order: a new one goes after those already listed.
-        job.followUpNode = followUps_.emplace(followUp, it);
+    // A follow-up that is not equal to itself (it holds a NaN) can never be merged into: it is not listed.
+    if (!failed && followUp == followUp) {
+        // Equal hashes stand in job order: a new one goes after those already listed.
+        job.followUpNode = followUps_.emplace(HashJson(followUp), it);
         job.listed = true;
     }
     return it;
@@ -128,18 +197,20 @@ void AccountCancelWork::AddEntry(JobList::iterator job, Json::Value value, std::
     Entry& entry = job->orders.emplace_back();
     entry.value = std::move(value);
     entry.seq = nextSeq_++;
-    entry.number = std::move(number);
-    entry.requestKey = MemberText(entry.value, FIELD_REQ_KEY, std::wstring());
+    entry.number = KeyOf(number);
+    const std::wstring requestKey = MemberText(entry.value, FIELD_REQ_KEY, std::wstring());
+    if (!requestKey.empty())
+        entry.requestKey = KeyOf(requestKey);
     const Location at{job, std::prev(job->orders.end())};
     byNumber_.emplace(std::make_pair(entry.number, Position(job->seq, entry.seq)), at);
-    if (!entry.requestKey.empty())
+    if (!entry.requestKey.second.empty())
         byRequestKey_.emplace(std::make_pair(entry.requestKey, Position(job->seq, entry.seq)), at);
 }
 
 void AccountCancelWork::RemoveEntry(JobList::iterator job, EntryList::iterator entry) {
     const Position position(job->seq, entry->seq);
     byNumber_.erase(std::make_pair(entry->number, position));
-    if (!entry->requestKey.empty())
+    if (!entry->requestKey.second.empty())
         byRequestKey_.erase(std::make_pair(entry->requestKey, position));
     job->orders.erase(entry);
 }
@@ -159,10 +230,10 @@ void AccountCancelWork::RemoveJob(JobList::iterator job) {
 }
 
 std::vector<std::pair<AccountCancelWork::Position, AccountCancelWork::Location>> AccountCancelWork::Named(
-    const Index& index, const std::wstring& text) const {
+    const Index& index, const TextKey& key) const {
     std::vector<std::pair<Position, Location>> named;
-    for (auto it = index.lower_bound(std::make_pair(text, Position(0, 0)));
-         it != index.end() && it->first.first == text; ++it)
+    for (auto it = index.lower_bound(std::make_pair(key, Position(0, 0)));
+         it != index.end() && it->first.first == key; ++it)
         named.emplace_back(it->first.second, it->second);
     return named;
 }
@@ -171,15 +242,14 @@ void AccountCancelWork::Merge(std::vector<std::pair<std::wstring, Json::Value>> 
                               const Json::Value& followUp, int option) {
     // An order number lives in one job only: the newest job wins, and a job left empty goes.
     for (const auto& [number, entry] : entries) {
-        for (const auto& [position, at] : Named(byNumber_, number)) {
+        for (const auto& [position, at] : Named(byNumber_, KeyOf(number))) {
             RemoveEntry(at.job, at.entry);
             if (at.job->orders.empty())
                 RemoveJob(at.job);
         }
     }
-    // The first job that has not failed and has an equal follow-up; the ordering's equivalence is checked
-    // against equality, which a value holding NaN does not meet.
-    auto [first, last] = followUps_.equal_range(followUp);
+    // The first job that has not failed and has an equal follow-up (jobs of the same hash may differ).
+    auto [first, last] = followUps_.equal_range(HashJson(followUp));
     while (first != last && !(first->second->followUp == followUp))
         ++first;
     const JobList::iterator job = first != last ? first->second : AddJob(followUp, option, false);
@@ -190,26 +260,28 @@ void AccountCancelWork::Merge(std::vector<std::pair<std::wstring, Json::Value>> 
 bool AccountCancelWork::SetRequestKey(const std::wstring& orderNo, const std::wstring& requestKey) {
     if (orderNo.empty())
         return false;
-    const auto it = byNumber_.lower_bound(std::make_pair(orderNo, Position(0, 0)));
-    if (it == byNumber_.end() || it->first.first != orderNo)
+    const TextKey number = KeyOf(orderNo);
+    const auto it = byNumber_.lower_bound(std::make_pair(number, Position(0, 0)));
+    if (it == byNumber_.end() || it->first.first != number)
         return false;
     const Location at = it->second;
     Entry& entry = *at.entry;
     const Position position(at.job->seq, entry.seq);
-    if (!entry.requestKey.empty())
+    if (!entry.requestKey.second.empty())
         byRequestKey_.erase(std::make_pair(entry.requestKey, position));
     entry.value[FIELD_REQ_KEY] = requestKey;
-    entry.requestKey = requestKey;
+    entry.requestKey = requestKey.empty() ? TextKey() : KeyOf(requestKey);
     if (!requestKey.empty())
-        byRequestKey_.emplace(std::make_pair(requestKey, position), at);
+        byRequestKey_.emplace(std::make_pair(entry.requestKey, position), at);
     return true;
 }
 
 bool AccountCancelWork::HoldsRequestKey(const std::wstring& requestKey) const {
     if (requestKey.empty())
         return false;
-    const auto it = byRequestKey_.lower_bound(std::make_pair(requestKey, Position(0, 0)));
-    return it != byRequestKey_.end() && it->first.first == requestKey;
+    const TextKey key = KeyOf(requestKey);
+    const auto it = byRequestKey_.lower_bound(std::make_pair(key, Position(0, 0)));
+    return it != byRequestKey_.end() && it->first.first == key;
 }
 
 std::vector<std::pair<int, Json::Value>> AccountCancelWork::Consume(const std::wstring& text,
@@ -218,7 +290,7 @@ std::vector<std::pair<int, Json::Value>> AccountCancelWork::Consume(const std::w
     if (text.empty())
         return released;
     std::uint64_t lastJob = 0;  // job seqs start at 1
-    for (const auto& [position, at] : Named(byRequestKey ? byRequestKey_ : byNumber_, text)) {
+    for (const auto& [position, at] : Named(byRequestKey ? byRequestKey_ : byNumber_, KeyOf(text))) {
         // Only the first entry of each job; a job's entries are adjacent in the index.
         if (position.first == lastJob)
             continue;
@@ -246,7 +318,7 @@ bool MergeCancelWork(CancelWorkTable& table, const Json::Value& key, const Json:
     std::vector<std::pair<std::wstring, Json::Value>> entries = MergedEntries(orders);
     if (entries.empty())
         return false;
-    std::vector<CancelWorkItem>& jobs = table[key];
+    CancelJobs& jobs = table[key];
     AccountCancelWork work(jobs);
     work.Merge(std::move(entries), followUp, option);
     jobs = work.Jobs();

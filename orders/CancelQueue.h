@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -30,8 +31,13 @@ struct CancelWorkItem {
     bool failed = false;
 };
 
+// One account's jobs in the order they were queued. A deque, so that a batch of thousands of jobs is kept
+// in small blocks: one large block per account would make the allocator sweep its free lists each time,
+// at a cost that grows with everything else freed meanwhile.
+using CancelJobs = std::deque<CancelWorkItem>;
+
 // Account id (the account record's "EAccountID" value) -> its jobs in the order they were queued.
-using CancelWorkTable = std::map<Json::Value, std::vector<CancelWorkItem>>;
+using CancelWorkTable = std::map<Json::Value, CancelJobs>;
 
 // The key of an account record in the tables: its "EAccountID" value, null when it has none.
 Json::Value CancelWorkKey(const Json::Value& account);
@@ -58,7 +64,7 @@ class AccountCancelWork {
 public:
     AccountCancelWork() = default;
     // The jobs of a plain table; jobs without orders are left out (a merge would drop them anyway).
-    explicit AccountCancelWork(const std::vector<CancelWorkItem>& jobs);
+    explicit AccountCancelWork(const CancelJobs& jobs);
     AccountCancelWork(const AccountCancelWork&) = delete;
     AccountCancelWork& operator=(const AccountCancelWork&) = delete;
     AccountCancelWork(AccountCancelWork&&) = default;
@@ -66,9 +72,9 @@ public:
 
     bool Empty() const { return jobs_.empty(); }
     // The plain form, jobs in order.
-    std::vector<CancelWorkItem> Jobs() const;
+    CancelJobs Jobs() const;
     // The plain form, moved out; the work is left empty.
-    std::vector<CancelWorkItem> TakeJobs();
+    CancelJobs TakeJobs();
 
     // The merge rules of MergeCancelWork for entries already reduced to (number, entry) pairs, each number
     // not empty and named once.
@@ -85,11 +91,13 @@ public:
                                                      bool release);
 
 private:
+    // A text of the indexes with its hash.
+    using TextKey = std::pair<std::size_t, std::wstring>;
     struct Entry {
         Json::Value value;
         std::uint64_t seq = 0;
-        std::wstring number;      // never empty
-        std::wstring requestKey;  // empty: not indexed
+        TextKey number;      // never empty
+        TextKey requestKey;  // empty: not indexed
     };
     struct Job;
     using JobList = std::list<Job>;
@@ -98,10 +106,14 @@ private:
         JobList::iterator job;
         EntryList::iterator entry;
     };
-    // (text, job seq, entry seq) -> the entry: a text's entries in job order, then entry order.
+    // ((hash of text, text), (job seq, entry seq)) -> the entry: a text's entries in job order, then entry
+    // order. The hash goes first, so that most comparisons on the way down are of two numbers.
     using Position = std::pair<std::uint64_t, std::uint64_t>;
-    using Index = std::map<std::pair<std::wstring, Position>, Location>;
-    using FollowUps = std::multimap<Json::Value, JobList::iterator>;
+    using Index = std::map<std::pair<TextKey, Position>, Location>;
+    // Hash of a follow-up -> the jobs that have not failed with a follow-up of that hash, in job order.
+    // Equal follow-ups merge, so a hash names one job but for collisions; comparing whole values on the way
+    // down a tree of them would cost as much as the values are large.
+    using FollowUps = std::multimap<std::size_t, JobList::iterator>;
     struct Job {
         Json::Value followUp;
         EntryList orders;
@@ -112,13 +124,14 @@ private:
         FollowUps::iterator followUpNode;
     };
 
+    static TextKey KeyOf(const std::wstring& text);
     JobList::iterator AddJob(const Json::Value& followUp, int option, bool failed);
     void AddEntry(JobList::iterator job, Json::Value value, std::wstring number);
     void RemoveEntry(JobList::iterator job, EntryList::iterator entry);
     void Unlist(Job& job);
     void RemoveJob(JobList::iterator job);
     // The entries named `text`, in job order, then entry order.
-    std::vector<std::pair<Position, Location>> Named(const Index& index, const std::wstring& text) const;
+    std::vector<std::pair<Position, Location>> Named(const Index& index, const TextKey& key) const;
 
     JobList jobs_;
     Index byNumber_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -143,6 +145,50 @@ TEST(CancelWorkMerge, FollowsTheMergeRules) {
         EXPECT_EQ(Compact(table, key), J(row.after));
         // Another account's numbers are its own.
         EXPECT_EQ(Compact(table, Json::Value(L"B")), J(L"[{\"F\":{\"P\":1},\"N\":0,\"O\":[\"1\"]}]"));
+    }
+}
+
+// Jobs join when their follow-ups are equal JSON values, whatever kinds of values they hold; numbers of
+// different kinds are not equal, and a value holding NaN equals nothing.
+TEST(CancelWorkMerge, FollowUpsAreComparedAsWholeValues) {
+    const struct {
+        const char* name;
+        Json::Value first;
+        Json::Value second;
+        bool joined;
+    } rows[] = {
+        {.name = "equal objects",
+         .first = J(L"{\"a\":1,\"b\":[true,\"x\"]}"),
+         .second = J(L"{\"b\":[true,\"x\"],\"a\":1}"),
+         .joined = true},
+        {.name = "negative numbers", .first = J(L"{\"n\":-5}"), .second = J(L"{\"n\":-5}"), .joined = true},
+        {.name = "zero and minus zero",
+         .first = Json::Value(0.0),
+         .second = Json::Value(-0.0),
+         .joined = true},
+        {.name = "an int and a real", .first = J(L"{\"n\":1}"), .second = J(L"{\"n\":1.0}"), .joined = false},
+        {.name = "texts that differ",
+         .first = J(L"{\"s\":\"ab\"}"),
+         .second = J(L"{\"s\":\"ba\"}"),
+         .joined = false},
+        {.name = "names that differ", .first = J(L"{\"a\":1}"), .second = J(L"{\"b\":1}"), .joined = false},
+        {.name = "arrays in another order", .first = J(L"[1,2]"), .second = J(L"[2,1]"), .joined = false},
+        {.name = "NaN",
+         .first = Json::Value(std::nan("")),
+         .second = Json::Value(std::nan("")),
+         .joined = false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CancelQueue queue;
+        const Json::Value account = AccountRecord(Json::Value(L"A"));
+        ASSERT_TRUE(queue.AddToQueue(account, Orders({L"1"}), row.first, 1));
+        ASSERT_TRUE(queue.AddToQueue(account, Orders({L"2"}), row.second, 2));
+        const CancelWorkTable queued = queue.QueuedWork();
+        const CancelJobs& jobs = queued.at(Json::Value(L"A"));
+        ASSERT_EQ(jobs.size(), row.joined ? 1u : 2u);
+        EXPECT_EQ(jobs.front().option, 1);
+        EXPECT_EQ(jobs.front().orders.size(), row.joined ? 2u : 1u);
     }
 }
 

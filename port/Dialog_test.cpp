@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -327,6 +329,46 @@ TEST(Dialog, TemplatesByIdAndMissingTemplates) {
     CDialog missing(4712);
     EXPECT_FALSE(missing.Create());
     EXPECT_EQ(missing.DoModal(), -1);
+}
+
+// Records what it saw; when shown, it ends the dialog with `answer` (posted, as a click would come) and
+// takes itself away, which must not reach the dialog that is up.
+class RecordingObserver final : public ModalDialogObserver {
+public:
+    explicit RecordingObserver(int answer) : answer_(answer) {}
+    void OnModalShown(CDialog& dialog) override {
+        seen.push_back(L"shown " + std::to_wstring(dialog.GetTemplateId()) + L" " +
+                       GetWindowTextW(dialog.m_hWnd) +
+                       (IsWindowVisible(dialog.m_hWnd) ? L" visible" : L" hidden"));
+        PostMessageW(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(answer_), BN_CLICKED), 0);
+        SetModalDialogObserver(nullptr);
+    }
+    void OnModalEnded(CDialog& dialog, INT_PTR result) override {
+        seen.push_back(L"ended " + std::to_wstring(dialog.GetTemplateId()) + L" " + std::to_wstring(result) +
+                       (IsWindow(dialog.m_hWnd) ? L" alive" : L" gone"));
+    }
+    std::vector<std::wstring> seen;
+
+private:
+    int answer_;
+};
+
+TEST(Dialog, TheModalObserverSeesTheDialogShownAndEndedAndIsKeptUntilItsLoopEnds) {
+    RegisterDialogTemplate(4713, TwoButtons());
+    auto observer = std::make_shared<RecordingObserver>(IDCANCEL);
+    std::weak_ptr<RecordingObserver> watched = observer;
+    SetModalDialogObserver(observer);
+    {
+        CDialog dialog(4713);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(observer->seen,
+              (std::vector<std::wstring>{L"shown 4713 Dialog visible", L"ended 4713 2 alive"}));
+    observer.reset();
+    EXPECT_TRUE(watched.expired()) << "taken away while its dialog was up, and let go once the loop ended";
+
+    CDialog whole(TwoButtons());
+    EXPECT_EQ(whole.GetTemplateId(), 0u) << "a template given whole has no id";
 }
 
 // The sender waits on a child window whose thread is busy; its parent is then destroyed before that thread

@@ -292,7 +292,30 @@ bool FindDialogTemplate(UINT id, DialogTemplate* dialog) {
     return true;
 }
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : parent_(parent) {
+namespace {
+
+std::mutex g_modalObserverMutex;
+std::shared_ptr<ModalDialogObserver> g_modalObserver;
+
+std::shared_ptr<ModalDialogObserver> CurrentModalDialogObserver() {
+    std::lock_guard<std::mutex> lock(g_modalObserverMutex);
+    return g_modalObserver;
+}
+
+}  // namespace
+
+ModalDialogObserver::~ModalDialogObserver() = default;
+
+void SetModalDialogObserver(std::shared_ptr<ModalDialogObserver> observer) {
+    std::shared_ptr<ModalDialogObserver> old;
+    {
+        std::lock_guard<std::mutex> lock(g_modalObserverMutex);
+        old.swap(g_modalObserver);
+        g_modalObserver = std::move(observer);
+    }
+}
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : parent_(parent), templateId_(templateId) {
     hasTemplate_ = FindDialogTemplate(templateId, &template_);
 }
 
@@ -360,6 +383,7 @@ bool CDialog::Create(CWnd* parent) {
 bool CDialog::Create(UINT templateId, CWnd* parent) {
     if (m_hWnd)
         return false;
+    templateId_ = templateId;
     hasTemplate_ = FindDialogTemplate(templateId, &template_);
     return Create(parent);
 }
@@ -367,6 +391,7 @@ bool CDialog::Create(UINT templateId, CWnd* parent) {
 bool CDialog::CreateInWindow(UINT templateId, HWND parent) {
     if (m_hWnd)
         return false;
+    templateId_ = templateId;
     hasTemplate_ = FindDialogTemplate(templateId, &template_);
     parent_ = nullptr;
     parentHwnd_ = parent;
@@ -385,8 +410,13 @@ INT_PTR CDialog::DoModal() {
 
     int result = -1;
     InitDialogMessage();
-    if (Port::IsWindow(self) && !ended_)
+    const std::shared_ptr<ModalDialogObserver> observer = CurrentModalDialogObserver();
+    const bool shown = Port::IsWindow(self) && !ended_;
+    if (shown) {
         Port::ShowWindow(self, SW_SHOW);
+        if (observer)
+            observer->OnModalShown(*this);
+    }
     while (!ended_) {
         if (!Port::IsWindow(self))
             break;
@@ -409,6 +439,8 @@ INT_PTR CDialog::DoModal() {
     if (ended_)
         result = result_;
     modal_ = false;
+    if (shown && observer)
+        observer->OnModalEnded(*this, result);
     if (disabledOwner)
         Port::EnableWindow(owner, true);
     if (Port::IsWindow(self))

@@ -265,6 +265,8 @@ public:
     bool IsModal() const { return modal_; }
     // The result given to EndDialog, -1 before.
     int GetEndResult() const { return result_; }
+    // The resource id of the template the dialog was made from; 0 for a template given whole.
+    UINT GetTemplateId() const { return templateId_; }
 
     virtual BOOL OnInitDialog();
     // Binds control members by id (SubclassDlgItem); the base's OnInitDialog calls it.
@@ -292,6 +294,7 @@ private:
     void OnCancelCommand() { OnCancel(); }
 
     DialogTemplate template_;
+    UINT templateId_ = 0;
     bool hasTemplate_ = false;
     bool modal_ = false;
     bool ended_ = false;
@@ -299,6 +302,20 @@ private:
 };
 
 using CDialogEx = CDialog;
+
+// Watches the modal loops of DoModal on every thread, as a user in front of the screen sees dialogs come
+// and go (the reference host's scripted user). OnModalShown runs on the dialog's thread once the dialog is
+// shown, before its loop takes its first message; OnModalEnded once its loop is over (with DoModal's
+// result), before the window is destroyed. DoModal keeps the observer it started with until it returns.
+class OLVEX_API ModalDialogObserver {
+public:
+    virtual ~ModalDialogObserver();
+    virtual void OnModalShown(CDialog& dialog) = 0;
+    virtual void OnModalEnded(CDialog& dialog, INT_PTR result) = 0;
+};
+
+// One observer at a time; null takes it away. Any thread.
+OLVEX_API void SetModalDialogObserver(std::shared_ptr<ModalDialogObserver> observer);
 
 // ---- Controls ----------------------------------------------------------------------------------------
 

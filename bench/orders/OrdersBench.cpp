@@ -1,11 +1,17 @@
 // Benchmarks of the cancel queue: the cost per order of queueing, registering, sending and confirming
 // batches of 1 to 5,000 single-order jobs over 1 and 20 accounts (against accounts that answer at once),
-// and the cost of one push or failure reply matched against 5,000 waiting records.
+// the cost of one push or failure reply matched against 5,000 waiting records, and the latency of the
+// flow-control test while the worker drains a large batch against an account whose cancels take a while.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "orders/CancelOrderThread.h"
 #include "orders/CancelQueue.h"
+#include "orders/FlowControl.h"
 #include "orders/testing/CancelTestPlatform.h"
 
 namespace {
@@ -40,7 +46,7 @@ void BM_QueueAndDrain(benchmark::State& state) {
     const int accounts = static_cast<int>(state.range(1));
     CancelTestPlatform platform;
     for (int a = 0; a < accounts; ++a)
-        platform.accounts->Add(Json::Value(a));
+        platform.accounts->Add(Json::Value(a))->KeepNoRecords();
     std::vector<Json::Value> records;
     for (int a = 0; a < accounts; ++a)
         records.push_back(AccountRecord(Json::Value(a)));
@@ -73,7 +79,7 @@ BENCHMARK(BM_QueueAndDrain)
 void BM_TakeCancelWorkAgainst5000(benchmark::State& state) {
     const bool failure = state.range(0) != 0;
     CancelTestPlatform platform;
-    platform.accounts->Add(Json::Value(L"A"));
+    platform.accounts->Add(Json::Value(L"A"))->KeepNoRecords();
     const Json::Value account = AccountRecord(Json::Value(L"A"));
     CancelQueue queue;
     for (int i = 0; i < 5000; ++i)
@@ -95,6 +101,63 @@ void BM_TakeCancelWorkAgainst5000(benchmark::State& state) {
         benchmark::DoNotOptimize(queue.TakeCancelWork(account, head, record, failure));
 }
 BENCHMARK(BM_TakeCancelWorkAgainst5000)->Arg(0)->Arg(1)->ArgName("failure")->Unit(benchmark::kMicrosecond);
+
+// The flow-control test, called over and over on one thread while the cancel-order worker drains a batch
+// of 5,000 orders against an account whose CancelOrder takes a few microseconds. Each iteration queues
+// the batch, wakes the worker and calls the test until it answers false (the batch is sent and the flag
+// cleared); every call is timed. The test must never wait behind a cancel call.
+void BM_IsInOrderFlowControlWhileDraining(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kOrders = 5000;
+    constexpr auto kCancelTakes = std::chrono::microseconds(4);
+    CancelTestPlatform platform;
+    Olvex::Utility::Handle<CancelAccount> slow = platform.accounts->Add(Json::Value(L"A"));
+    slow->KeepNoRecords();
+    slow->OnCancel([kCancelTakes](const Json::Value&) {
+        const Clock::time_point until = Clock::now() + kCancelTakes;
+        while (Clock::now() < until) {
+        }
+    });
+    const Json::Value account = AccountRecord(Json::Value(L"A"));
+    CancelQueue queue;
+    Olvex::Utility::Handle<CancelOrderThread> thread(new CancelOrderThread(&queue));
+    thread->Start();
+
+    std::vector<double> latencies;
+    std::size_t trueAnswers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kOrders; ++i)
+            queue.AddToQueue(account, OrderList(i), FollowUp(i), 0);
+        state.ResumeTiming();
+        thread->Wake();
+        for (;;) {
+            const Clock::time_point start = Clock::now();
+            const bool held = IsInOrderFlowControl(queue, account);
+            latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            if (!held)
+                break;
+            ++trueAnswers;
+        }
+    }
+    thread->Stop();
+
+    std::sort(latencies.begin(), latencies.end());
+    auto percentile = [&latencies](double p) {
+        if (latencies.empty())
+            return 0.0;
+        const std::size_t at = std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()));
+        return latencies[at];
+    };
+    state.counters["p50_us"] = percentile(0.50);
+    state.counters["p99_us"] = percentile(0.99);
+    state.counters["max_us"] = latencies.empty() ? 0.0 : latencies.back();
+    state.counters["calls"] = static_cast<double>(latencies.size());
+    state.counters["held"] = static_cast<double>(trueAnswers);
+}
+BENCHMARK(BM_IsInOrderFlowControlWhileDraining)
+    ->Name("FlowControl/IsInOrderFlowControlWhileDraining")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -231,10 +231,12 @@ constexpr wchar_t kFlowControlText[] = L"报单流量控制：请求过于频繁
 
 // ---- EntityAccount -----------------------------------------------------------------------------------
 
-EntityAccount::EntityAccount(Json::Value info, int loggerId, std::shared_ptr<internal::ReplyOutbox> outbox)
+EntityAccount::EntityAccount(Json::Value info, int loggerId, std::shared_ptr<internal::ReplyOutbox> outbox,
+                             std::shared_ptr<Clock> clock)
     : id_(GetJsonMember(info, L"EAccountID", Json::Value())),
       loggerId_(loggerId),
       outbox_(std::move(outbox)),
+      clock_(std::move(clock)),
       info_(std::move(info)) {}
 
 EntityAccount::~EntityAccount() = default;
@@ -332,6 +334,23 @@ void EntityAccount::ApplyFillToPositionsLocked(const Json::Value& order, std::in
 void EntityAccount::SetFlowControlled(bool limited) {
     Port::MutexLock lock(mutex_);
     flowControlled_ = limited;
+    flowLimitEndsMs_ = 0;
+}
+
+bool EntityAccount::LimitFlowFor(std::int64_t ms) {
+    if (!clock_ || ms < 1)
+        return false;
+    const std::int64_t ends = clock_->NowMs() + ms;
+    Port::MutexLock lock(mutex_);
+    flowControlled_ = false;
+    flowLimitEndsMs_ = ends;
+    return true;
+}
+
+bool EntityAccount::FlowLimitedLocked() const {
+    if (flowControlled_)
+        return true;
+    return flowLimitEndsMs_ != 0 && clock_ && clock_->NowMs() < flowLimitEndsMs_;
 }
 
 void EntityAccount::SetConnectStatus(const std::wstring& status) {
@@ -628,7 +647,7 @@ void EntityAccount::InsertLocked(Json::Value& answer, const Json::Value& request
 }
 
 std::wstring EntityAccount::InsertRefusalLocked(const Json::Value& params) const {
-    if (flowControlled_)
+    if (FlowLimitedLocked())
         return kFlowControlText;
     std::wstring problem = InsertProblem(params);
     if (!problem.empty())
@@ -699,7 +718,7 @@ void EntityAccount::CancelLocked(Json::Value& answer, const Json::Value& request
     answer = Json::Value(Json::objectValue);
     answer[L"5"] = key;
 
-    if (flowControlled_) {
+    if (FlowLimitedLocked()) {
         Json::Value body(Json::arrayValue);
         if (params.isObject())
             body.append(params);
@@ -809,7 +828,7 @@ bool EntityAccount::GetLookThroughInfo(Json::Value& record) {
 
 bool EntityAccount::IsFlowControlled() {
     Port::MutexLock lock(mutex_);
-    return flowControlled_;
+    return FlowLimitedLocked();
 }
 
 bool EntityAccount::Matches(const std::wstring& category, const std::wstring& field249,
@@ -823,9 +842,11 @@ bool EntityAccount::Matches(const std::wstring& category, const std::wstring& fi
 
 // ---- EntityAccountMgr --------------------------------------------------------------------------------
 
-EntityAccountMgr::EntityAccountMgr(Utility::Handle<Interface::MsgCenterI> normalCentre)
+EntityAccountMgr::EntityAccountMgr(Utility::Handle<Interface::MsgCenterI> normalCentre,
+                                   std::shared_ptr<Clock> clock)
     : HostService(Interface::kEntityAccountMgrId),
-      outbox_(std::make_shared<internal::ReplyOutbox>(std::move(normalCentre))) {}
+      outbox_(std::make_shared<internal::ReplyOutbox>(std::move(normalCentre))),
+      clock_(std::move(clock)) {}
 
 EntityAccountMgr::~EntityAccountMgr() = default;
 
@@ -842,7 +863,7 @@ Utility::Handle<EntityAccount> EntityAccountMgr::CreateAccount(const Json::Value
     Port::MutexLock lock(mutex_);
     if (accounts_.count(id) != 0)
         return {};
-    Utility::Handle<EntityAccount> account(new EntityAccount(std::move(record), loggerId, outbox_));
+    Utility::Handle<EntityAccount> account(new EntityAccount(std::move(record), loggerId, outbox_, clock_));
     accounts_.emplace(id, account);
     return account;
 }

@@ -14,6 +14,7 @@
 #include "Olvex/Interface/Accounts.h"
 #include "Olvex/Interface/MsgCenter.h"
 #include "framework/json/Value.h"
+#include "host/services/Clock.h"
 #include "host/services/HostService.h"
 #include "port/Mutex.h"
 
@@ -83,7 +84,9 @@ class ReplyOutbox;
 // operation may run on any thread.
 class EntityAccount final : public Interface::EntityAccountI {
 public:
-    EntityAccount(Json::Value info, int loggerId, std::shared_ptr<internal::ReplyOutbox> outbox);
+    // `clock` times a rate limit of a set length (LimitFlowFor); without one such a limit cannot be set.
+    EntityAccount(Json::Value info, int loggerId, std::shared_ptr<internal::ReplyOutbox> outbox,
+                  std::shared_ptr<Clock> clock = nullptr);
     ~EntityAccount() override;
 
     // The account's "EAccountID" value.
@@ -94,8 +97,13 @@ public:
     // order and the positions and queues the fill's pushes. False, with nothing changed, for an order that
     // is not working or a volume that is not within 1 and the volume left.
     bool FillOrder(const std::wstring& orderNo, std::int64_t volume, const std::wstring& price);
-    // The rate-limited state that IsFlowControlled answers.
+    // The rate-limited state that IsFlowControlled answers: limited until lifted, or lifted (which also
+    // ends a limit of a set length).
     void SetFlowControlled(bool limited);
+    // Limited from now until `ms` milliseconds later on the account's clock; the limit then ends by
+    // itself (IsFlowControlled asks the clock). False, with nothing changed, without a clock or for a
+    // length below 1.
+    bool LimitFlowFor(std::int64_t ms);
     // The "ConnectStatus" of GetStatus; "OK" at creation.
     void SetConnectStatus(const std::wstring& status);
     // A contract record in the numeric form ({"54", "63", ...}) and its key {"MarketID", "QXCode", ...}.
@@ -185,15 +193,19 @@ private:
     void QueueLocked(int funId, const std::wstring& retCode, const std::wstring& message,
                      const std::wstring& requestKey, Json::Value records) REQUIRES(mutex_);
     const Contract* FindContractLocked(const Json::Value& params) const REQUIRES(mutex_);
+    bool FlowLimitedLocked() const REQUIRES(mutex_);
 
     const Json::Value id_;
     const int loggerId_;
     const std::shared_ptr<internal::ReplyOutbox> outbox_;
+    const std::shared_ptr<Clock> clock_;
 
     mutable Port::Mutex mutex_;
     Json::Value info_ GUARDED_BY(mutex_);
     std::wstring connectStatus_ GUARDED_BY(mutex_) = L"OK";
     bool flowControlled_ GUARDED_BY(mutex_) = false;
+    // The clock time (ms) at which a limit of a set length ends; 0: none.
+    std::int64_t flowLimitEndsMs_ GUARDED_BY(mutex_) = 0;
     std::vector<Json::Value> orders_ GUARDED_BY(mutex_);
     std::map<std::wstring, std::size_t> orderIndex_ GUARDED_BY(mutex_);  // order number -> index into orders_
     int nextOrderNo_ GUARDED_BY(mutex_) = 1;
@@ -216,8 +228,10 @@ private:
 // The manager. Accounts are made by the host with CreateAccount; every operation may run on any thread.
 class EntityAccountMgr final : public HostService, public Interface::EntityAccountMgrI {
 public:
-    // Replies and pushes are posted on `normalCentre` (dropped when it is empty).
-    explicit EntityAccountMgr(Utility::Handle<Interface::MsgCenterI> normalCentre);
+    // Replies and pushes are posted on `normalCentre` (dropped when it is empty); `clock` is the accounts'
+    // clock (see EntityAccount).
+    explicit EntityAccountMgr(Utility::Handle<Interface::MsgCenterI> normalCentre,
+                              std::shared_ptr<Clock> clock = nullptr);
     ~EntityAccountMgr() override;
 
     // An account whose id is info["EAccountID"]; its record is a copy of `info` (with an empty "Cache"
@@ -240,6 +254,7 @@ public:
 
 private:
     const std::shared_ptr<internal::ReplyOutbox> outbox_;
+    const std::shared_ptr<Clock> clock_;
     mutable Port::Mutex mutex_;
     std::map<Json::Value, Utility::Handle<EntityAccount>> accounts_ GUARDED_BY(mutex_);
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,59 @@ TEST_F(EntityAccountsTest, RateLimitedAccountsRefuseInsertsAndCancelsWithTheFlow
     EXPECT_EQ(account->Orders()[0u][L"156"], Json::Value(L"1"));
     account->SetFlowControlled(false);
     EXPECT_TRUE(Cancel(L"1").isMember(L"65"));
+}
+
+// A limit of a set length ends by itself on the accounts' clock; lifting or limiting for good replaces it.
+TEST(EntityAccountFlowLimit, EndsByItselfOnTheClock) {
+    auto clock = std::make_shared<ManualClock>();
+    Handle<NormalCentre> centre{new NormalCentre};
+    Handle<EntityAccountMgr> mgr{new EntityAccountMgr(centre, clock)};
+    Handle<EntityAccount> account = mgr->CreateAccount(J(LR"({"EAccountID":"A1"})"), 7);
+    const Json::Value order = J(LR"({"54":"SHFE","63":"rb2501","112":"0","130":"1","40":"2","129":"3500"})");
+    auto insert = [&] {
+        Json::Value answer;
+        account->DoTradeAction(answer, Json::Value(6021), Request(order), Json::Value());
+        return answer.isMember(L"65");
+    };
+
+    ASSERT_TRUE(account->LimitFlowFor(3000));
+    EXPECT_TRUE(account->IsFlowControlled());
+    EXPECT_FALSE(insert());
+    clock->AdvanceMs(2999);
+    EXPECT_TRUE(account->IsFlowControlled());
+    clock->AdvanceMs(1);
+    EXPECT_FALSE(account->IsFlowControlled());
+    EXPECT_TRUE(insert());
+
+    ASSERT_TRUE(account->LimitFlowFor(1000));
+    account->SetFlowControlled(false);
+    EXPECT_FALSE(account->IsFlowControlled());
+
+    ASSERT_TRUE(account->LimitFlowFor(1000));
+    account->SetFlowControlled(true);
+    clock->AdvanceMs(5000);
+    EXPECT_TRUE(account->IsFlowControlled());
+
+    EXPECT_FALSE(account->LimitFlowFor(0));
+    EXPECT_TRUE(account->IsFlowControlled());
+}
+
+TEST_F(EntityAccountsTest, AnAccountWithoutAClockCannotBeLimitedForATime) {
+    EXPECT_FALSE(account->LimitFlowFor(1000));
+    EXPECT_FALSE(account->IsFlowControlled());
+}
+
+TEST(ManualClockMilliseconds, SecondsAreTheWholeSecondsOfTheMilliseconds) {
+    ManualClock clock;
+    clock.Set(100);
+    EXPECT_EQ(clock.NowMs(), 100000);
+    clock.AdvanceMs(999);
+    EXPECT_EQ(clock.Now(), 100);
+    clock.AdvanceMs(1);
+    EXPECT_EQ(clock.Now(), 101);
+    clock.Set(0);
+    clock.AdvanceMs(-1);
+    EXPECT_EQ(clock.Now(), -1);
 }
 
 TEST_F(EntityAccountsTest, VolumesAndPositionsUse64Bits) {

@@ -37,6 +37,11 @@ public:
         std::lock_guard lock(mutex_);
         keys_ = false;
     }
+    // Keeps no record of the cancels (a benchmark's account, whose records would grow without bound).
+    void KeepNoRecords() {
+        std::lock_guard lock(mutex_);
+        keepRecords_ = false;
+    }
     void SetFlowControlled(bool limited) {
         std::lock_guard lock(mutex_);
         limited_ = limited;
@@ -58,15 +63,17 @@ public:
     }
 
     void CancelOrder(Json::Value& answer, const Json::Value& request, const Json::Value&) override {
-        const Json::Value order = request.isArray() && request.size() == 2 ? request[1] : Json::Value();
-        char name[32] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
+        const Json::Value& order = request.isArray() && request.size() == 2 ? request[1] : kNull;
         std::function<void(const Json::Value&)> hook;
         bool keys = true;
         {
             std::lock_guard lock(mutex_);
-            cancelled_.push_back(order);
-            threadNames_.push_back(name);
+            if (keepRecords_) {
+                char name[32] = {};
+                pthread_getname_np(pthread_self(), name, sizeof name);
+                cancelled_.push_back(order);
+                threadNames_.push_back(name);
+            }
             hook = hook_;
             keys = keys_;
         }
@@ -101,9 +108,11 @@ public:
     bool GetLookThroughInfo(Json::Value&) override { return false; }
 
 private:
+    inline static const Json::Value kNull;
     mutable std::mutex mutex_;
     std::function<void(const Json::Value&)> hook_;
     bool keys_ = true;
+    bool keepRecords_ = true;
     bool limited_ = false;
     std::vector<Json::Value> cancelled_;
     std::vector<std::string> threadNames_;
