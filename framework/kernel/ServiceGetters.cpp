@@ -30,6 +30,15 @@ Handle<I> QueryService(APIMgrI& registry, const wchar_t* id) {
     return Handle<I>(service);
 }
 
+// GetAPIMgr with the kernel the caller holds already.
+Handle<APIMgrI> RegistryOf(KernelI& kernel) {
+    return internal::KernelGoverned<APIMgrI>(kernel, [&] {
+        Handle<Utility::Shared> object;
+        kernel.QueryObject(object, Interface::kAPIMgrServiceId);
+        return Handle<APIMgrI>(object);
+    });
+}
+
 template <class I, Caching kind>
 Handle<I> GetService(const wchar_t* id) {
     if constexpr (kind == Caching::kOnceFound || kind == Caching::kOnceFoundWithoutKernel) {
@@ -47,8 +56,10 @@ Handle<I> GetService(const wchar_t* id) {
         return found ? cache.Fill(found) : found;
     } else {
         Handle<KernelI> kernel = GetKernel();
-        Handle<APIMgrI> registry = GetAPIMgr();
-        if (!kernel || !registry)
+        if (!kernel)
+            return {};
+        Handle<APIMgrI> registry = RegistryOf(*kernel);
+        if (!registry)
             return {};
         if constexpr (kind == Caching::kAfresh) {
             return QueryService<I>(*registry, id);
@@ -67,11 +78,7 @@ Handle<APIMgrI> GetAPIMgr() {
     Handle<KernelI> kernel = GetKernel();
     if (!kernel)
         return {};
-    return internal::KernelGoverned<APIMgrI>(*kernel, [&] {
-        Handle<Utility::Shared> object;
-        kernel->QueryObject(object, kAPIMgrServiceId);
-        return Handle<APIMgrI>(object);
-    });
+    return RegistryOf(*kernel);
 }
 
 Handle<QXTEngineI> GetQXTEngineService() {

@@ -56,7 +56,7 @@ TEST(LoggerMgr, LinesFromSeveralThreadsReachTheFileWhole) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 250; ++i)
-                manager->Write(1000, 10, 14, L"交易引擎", text, std::to_wstring(t));
+                manager->Write(1000, 10, 14, L"交易引擎", text, std::to_wstring(t * 1000 + i));
         });
     }
     for (auto& thread : threads)
@@ -77,7 +77,11 @@ TEST(LoggerMgr, LinesFromSeveralThreadsReachTheFileWhole) {
         EXPECT_EQ(fields[2], "14");
         EXPECT_EQ(fields[3], "交易引擎");
         EXPECT_EQ(fields[4], "委托 \xF0\x9F\x98\x80 ok");
-        ++perThread[std::stoi(fields[5])];
+        // Each thread's lines come in the order it wrote them.
+        const int thread = std::stoi(fields[5]) / 1000;
+        ASSERT_TRUE(thread >= 0 && thread < 4) << line;
+        EXPECT_EQ(std::stoi(fields[5]) % 1000, perThread[thread]) << line;
+        ++perThread[thread];
     }
     for (int count : perThread)
         EXPECT_EQ(count, 250);
