@@ -127,7 +127,8 @@ TEST(SharedMutex, ReadersHoldItTogether) {
 
 TEST(SharedMutex, WritersExcludeReadersAndEachOther) {
     Table table;
-    constexpr int kThreads = 8, kRounds = 3000;
+    // More threads than the lock has reader slots, so that some threads count in the same slot.
+    constexpr int kThreads = 24, kRounds = 1000;
     std::vector<std::thread> threads;
     std::vector<int> torn(kThreads, 0);
     for (int t = 0; t < kThreads; ++t) {

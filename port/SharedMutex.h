@@ -1,27 +1,41 @@
 // SharedMutex: a read-mostly lock that the thread-safety analysis knows. Any number of readers hold it
-// together, so lookups in a table that is seldom written do not wait for one another; a writer holds it
-// alone. Not reentrant in either mode.
+// together without touching one another's memory, so that lookups in a table that is seldom written do
+// not make the callers of many threads queue on one cache line; a writer holds it alone and waits for the
+// readers inside to leave. Not reentrant in either mode: a thread that holds it must not take it again.
 #pragma once
 
-#include <shared_mutex>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
 
+#include "OlvexUtility/Api.h"
 #include "port/ThreadAnnotations.h"
 
 namespace Olvex::Port {
 
-class CAPABILITY("shared mutex") SharedMutex {
+class OLVEX_API CAPABILITY("shared mutex") SharedMutex {
 public:
     SharedMutex() = default;
     SharedMutex(const SharedMutex&) = delete;
     SharedMutex& operator=(const SharedMutex&) = delete;
 
-    void Lock() ACQUIRE() { mutex_.lock(); }
-    void Unlock() RELEASE() { mutex_.unlock(); }
-    void LockShared() ACQUIRE_SHARED() { mutex_.lock_shared(); }
-    void UnlockShared() RELEASE_SHARED() { mutex_.unlock_shared(); }
+    void Lock() ACQUIRE();
+    void Unlock() RELEASE();
+    void LockShared() ACQUIRE_SHARED();
+    void UnlockShared() RELEASE_SHARED();
 
 private:
-    std::shared_mutex mutex_;
+    // Readers count themselves in the slot of their thread, each slot on a cache line of its own.
+    static constexpr std::size_t kSlots = 16;
+    struct alignas(64) Slot {
+        std::atomic<std::uint32_t> readers{0};
+    };
+    static std::size_t SlotOfThisThread();
+
+    Slot slots_[kSlots];
+    alignas(64) std::atomic<bool> writing_{false};
+    std::mutex writers_;  // held by a writer from Lock to Unlock
 };
 
 // Holds a SharedMutex alone (for writing) for a scope.
