@@ -11,6 +11,7 @@
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -38,8 +39,6 @@ bool MatchesFoldedAt(std::wstring_view name, size_t start, std::wstring_view nee
     }
     return true;
 }
-
-using namespace std::string_view_literals;
 
 // Folded parts of the member names that carry a secret.
 constexpr std::wstring_view kSecretParts[] = {L"pass"sv, L"pwd"sv, L"secret"sv, L"密码"sv, L"口令"sv};
@@ -115,13 +114,16 @@ bool IsUnlogged(int funId) {
 Json::Value QXTEngineInterface::DoTradeAction(const Json::Value& account, int nFunID,
                                               const Json::Value& vParam, const Json::Value& vOption,
                                               HWND hWnd) {
+    static const std::wstring noModule;
     std::wstring detail;
     if (!IsUnlogged(nFunID)) {
-        detail = LogText(vParam) + L"\r\n" + LogText(vOption);
-        WriteAccountLog(kTradeLogLevel, account,
-                        L"QXTEngineInterface::DoTradeAction,nFunID=" + Olvex::Utility::IntToWString(nFunID) +
-                            L",vParam,vOption",
-                        detail, std::wstring());
+        detail = LogText(vParam);
+        detail += L"\r\n"sv;
+        detail += LogText(vOption);
+        std::wstring text(L"QXTEngineInterface::DoTradeAction,nFunID="sv);
+        text += Olvex::Utility::IntToWString(nFunID);
+        text += L",vParam,vOption"sv;
+        WriteAccountLog(kTradeLogLevel, account, text, detail, noModule);
     }
 
     Handle<Interface::EntityAccountI> object;
@@ -131,7 +133,8 @@ Json::Value QXTEngineInterface::DoTradeAction(const Json::Value& account, int nF
         return Json::Value();
 
     if (nFunID == Interface::FUN_INSERT_ORDER || nFunID == Interface::FUN_CANCEL_ORDER) {
-        WriteAccountLog(kTradeLogLevel, account, L"委托线撤单", detail, std::wstring());
+        static const std::wstring secondText = L"委托线撤单";
+        WriteAccountLog(kTradeLogLevel, account, secondText, detail, noModule);
         if (hWnd != nullptr && Olvex::Port::IsWindow(hWnd) && PromptOrderFlowControl(account, hWnd))
             return Json::Value();
     }

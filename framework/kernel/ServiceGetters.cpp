@@ -30,13 +30,29 @@ Handle<I> QueryService(APIMgrI& registry, const wchar_t* id) {
     return Handle<I>(service);
 }
 
-// GetAPIMgr with the kernel the caller holds already.
-Handle<APIMgrI> RegistryOf(KernelI& kernel) {
-    return internal::KernelGoverned<APIMgrI>(kernel, [&] {
-        Handle<Utility::Shared> object;
-        kernel.QueryObject(object, Interface::kAPIMgrServiceId);
-        return Handle<APIMgrI>(object);
-    });
+Handle<APIMgrI> LookUpRegistry(KernelI& kernel) {
+    Handle<Utility::Shared> object;
+    kernel.QueryObject(object, Interface::kAPIMgrServiceId);
+    return Handle<APIMgrI>(object);
+}
+
+// Whether GetAPIMgr would find the registry, asking the kernel the same; `registry` is filled only when
+// it was looked up, not when the cache holds it, so that a getter whose service is cached does not count
+// the registry in and out on every call.
+bool FindRegistry(KernelI& kernel, Handle<APIMgrI>& registry) {
+    internal::HandleCache<APIMgrI>& cache = internal::CacheOf<APIMgrI>();
+    if (kernel.CanCacheHandles()) {
+        if (cache.Holds())
+            return true;
+        registry = LookUpRegistry(kernel);
+        if (!registry)
+            return false;
+        registry = cache.Fill(registry);
+        return true;
+    }
+    cache.Clear();
+    registry = LookUpRegistry(kernel);
+    return static_cast<bool>(registry);
 }
 
 template <class I, Caching kind>
@@ -58,14 +74,20 @@ Handle<I> GetService(const wchar_t* id) {
         Handle<KernelI> kernel = GetKernel();
         if (!kernel)
             return {};
-        Handle<APIMgrI> registry = RegistryOf(*kernel);
-        if (!registry)
+        Handle<APIMgrI> registry;
+        if (!FindRegistry(*kernel, registry))
             return {};
-        if constexpr (kind == Caching::kAfresh) {
-            return QueryService<I>(*registry, id);
-        } else {
-            return internal::KernelGoverned<I>(*kernel, [&] { return QueryService<I>(*registry, id); });
-        }
+        auto lookup = [&] {
+            if (!registry)
+                registry = internal::CacheOf<APIMgrI>().Get();
+            if (!registry)  // emptied by another thread since FindRegistry saw it: asked afresh
+                registry = LookUpRegistry(*kernel);
+            return registry ? QueryService<I>(*registry, id) : Handle<I>();
+        };
+        if constexpr (kind == Caching::kAfresh)
+            return lookup();
+        else
+            return internal::KernelGoverned<I>(*kernel, lookup);
     }
 }
 
@@ -78,7 +100,7 @@ Handle<APIMgrI> GetAPIMgr() {
     Handle<KernelI> kernel = GetKernel();
     if (!kernel)
         return {};
-    return RegistryOf(*kernel);
+    return internal::KernelGoverned<APIMgrI>(*kernel, [&] { return LookUpRegistry(*kernel); });
 }
 
 Handle<QXTEngineI> GetQXTEngineService() {

@@ -41,6 +41,12 @@ public:
         return handle_;
     }
 
+    // Whether a handle is held, without handing one out.
+    bool Holds() {
+        Port::ReadLock lock(mutex_);
+        return static_cast<bool>(handle_);
+    }
+
     // Keeps `found` unless another thread filled the cache first; returns what the cache holds then. Of
     // concurrent first fills exactly one reference stays in the cache.
     Utility::Handle<I> Fill(const Utility::Handle<I>& found) {
