@@ -71,6 +71,16 @@ Handle<I> GetService(const wchar_t* id) {
         Handle<I> found = QueryService<I>(*registry, id);
         return found ? cache.Fill(found) : found;
     } else {
+        if constexpr (kind == Caching::kKernelGoverned) {
+            // The common case, caching allowed with the registry and the service in their caches, is
+            // answered with one call of the kernel and no reference taken to it or to the registry: the
+            // getters of many threads then share no counter but the service's own.
+            KernelI* borrowed = internal::BorrowedKernel();
+            if (borrowed != nullptr && borrowed->CanCacheHandles() && internal::CacheOf<APIMgrI>().Holds()) {
+                if (Handle<I> held = internal::CacheOf<I>().Get())
+                    return held;
+            }
+        }
         Handle<KernelI> kernel = GetKernel();
         if (!kernel)
             return {};
