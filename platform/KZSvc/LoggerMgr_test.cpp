@@ -137,6 +137,27 @@ TEST(LoggerMgr, ControlCharactersInTextsAreEscaped) {
     }
 }
 
+// A second CreateLogger moves the logger: a line written before the move stays in the old file even when it
+// is still queued, and the lines after it go to the new one.
+TEST(LoggerMgr, MovedLoggerTakesTheLinesWrittenAfterTheMove) {
+    KZSvc::LoggerMgr* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    const std::string root = TempDir();
+    ASSERT_TRUE(manager->CreateLogger(3100, Utf8ToWide(root), L"before"));
+    manager->Write(3100, 10, 1, L"m", L"first", L"");
+    ASSERT_TRUE(manager->CreateLogger(3100, Utf8ToWide(root), L"after"));
+    manager->Write(3100, 10, 1, L"m", L"second", L"");
+    manager->Write(3100, 10, 1, L"m", L"third", L"");
+    manager->Flush();
+    const std::vector<std::string> before = ReadLines(root + "/before.log");
+    const std::vector<std::string> after = ReadLines(root + "/after.log");
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_NE(before[0].find("\tfirst\t"), std::string::npos);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after[0].find("\tsecond\t"), std::string::npos);
+    EXPECT_NE(after[1].find("\tthird\t"), std::string::npos);
+}
+
 // A name or folder that could place the file outside its folder is refused; the logger is not created
 // (or stays where it was), and nothing is written there.
 TEST(LoggerMgr, NamesAndFoldersThatClimbOutAreRefused) {
