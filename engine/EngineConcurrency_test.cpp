@@ -1,6 +1,7 @@
 // The engine on several threads: its stop destroying the trade monitor on the monitor's own thread, unique
-// sequence numbers, the account change announced outside the login
-// lock, cache writers that keep each other's entries, and log and time-stamp calls from many threads.
+// sequence numbers, the account change announced outside the login lock, cache writers that keep each
+// other's entries, log and time-stamp calls from many threads, and one logger id per account however
+// many threads log for it first.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -208,6 +209,30 @@ TEST(EngineConcurrencyTest, TheStopDestroysTheTradeMonitorOnItsOwnThreadAndWaits
         << "its window went, and with it its subscriptions";
     engine->StopService();  // nothing left to destroy
     EXPECT_FALSE(HasTradeMonitorDlg());
+}
+
+TEST(EngineConcurrencyTest, AnAccountsLoggerIdIsAskedOnceAndEachThreadsLinesKeepTheirOrder) {
+    EngineTestPlatform platform;
+    Handle<QXTEngineInterface> engine(new QXTEngineInterface);
+    platform.accounts->Add(Json::Value(L"F1"), 321);
+    const Json::Value account = J(L"{\"EAccountID\": \"F1\", \"VAccountID\": \"V1\"}");
+    constexpr int kEach = 200;
+    // Every thread starts with the account unknown to the engine, so the first lines race for its id.
+    OnThreads(kThreads, [&](int t) {
+        for (int i = 0; i < kEach; ++i)
+            engine->WriteAccountLog(14, account, std::to_wstring(t), std::to_wstring(i), L"");
+    });
+    EXPECT_EQ(platform.accounts->Lookups().size(), 1u) << "the account object is asked for its id once";
+    std::vector<Host::LogLine> lines = platform.log->Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kEach));
+    std::vector<int> next(kThreads, 0);
+    for (const Host::LogLine& line : lines) {
+        EXPECT_EQ(line.loggerId, 321);
+        const int t = std::stoi(line.text);
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line.text;
+        EXPECT_EQ(std::stoi(line.detail), next[t]) << "thread " << t;
+        next[t] = std::stoi(line.detail) + 1;
+    }
 }
 
 }  // namespace

@@ -69,12 +69,9 @@ void QXTEngineInterface::WriteEngineLog(int level, const std::wstring& text, con
     static const std::wstring fallback = kDefaultModule;
     SectionGuard guard(accountKeyLock_);
     int id = kEngineLoggerId;
-    auto found = loggerIds_.find(Json::Value());
-    if (found == loggerIds_.end()) {
-        loggerIds_.emplace(Json::Value(), kEngineLoggerId);
+    if (!FindLoggerId(Json::Value(), id)) {
+        EnterLoggerId(Json::Value(), kEngineLoggerId);
         CreateLogger(kEngineLoggerId, Olvex::Kernel::GetAppDir() + L"/Log", Olvex::Utility::GetModuleName());
-    } else {
-        id = found->second;
     }
     if (KZSvc::LoggerMgr* mgr = g_loggerMgr.load())
         mgr->Write(id, kLogKind, level, ModuleOrDefault(module, fallback), text, detail);
@@ -83,23 +80,26 @@ void QXTEngineInterface::WriteEngineLog(int level, const std::wstring& text, con
 void QXTEngineInterface::WriteAccountLog(int level, const Json::Value& account, const std::wstring& text,
                                          const std::wstring& detail, const std::wstring& module) {
     static const std::wstring fallback = kDefaultModule;
-    Json::Value target = account.isNull() ? GetCurrentAccount() : account;
+    Json::Value current;
+    if (account.isNull())
+        current = GetCurrentAccount();
+    const Json::Value& target = account.isNull() ? current : account;
     const std::wstring& moduleName = ModuleOrDefault(module, fallback);
     if (target.isNull()) {
         WriteEngineLog(level, text, detail, moduleName);
         return;
     }
     int id = -1;
-    {
+    if (!FindLoggerId(target, id)) {
         SectionGuard guard(accountKeyLock_);
-        auto found = loggerIds_.find(target);
-        if (found != loggerIds_.end()) {
-            id = found->second;
-        } else {
-            id = GetAccountLoggerId(target);
+        // Another thread may have entered it while this one waited for the lock.
+        if (!FindLoggerId(target, id)) {
+            // The key is kept apart from the caller's record, which a call into the platform could change.
+            const Json::Value key = target;
+            id = GetAccountLoggerId(key);
             if (id < 0)
                 return;
-            loggerIds_.emplace(target, id);
+            EnterLoggerId(key, id);
         }
     }
     if (Handle<Interface::LogServiceI> log = Olvex::Kernel::GetLogService())
@@ -110,6 +110,20 @@ void QXTEngineInterface::WriteLoggerRaw(int loggerId, int kind, int level, const
                                         const std::wstring& text, const std::wstring&) {
     if (KZSvc::LoggerMgr* mgr = g_loggerMgr.load())
         mgr->Write(loggerId, kind, level, module, text, std::wstring());
+}
+
+bool QXTEngineInterface::FindLoggerId(const Json::Value& account, int& id) {
+    Olvex::Port::ReadLock lock(loggerIdsLock_);
+    auto found = loggerIds_.find(account);
+    if (found == loggerIds_.end())
+        return false;
+    id = found->second;
+    return true;
+}
+
+void QXTEngineInterface::EnterLoggerId(const Json::Value& account, int id) {
+    Olvex::Port::WriteLock lock(loggerIdsLock_);
+    loggerIds_.emplace(account, id);
 }
 
 int QXTEngineInterface::GetAccountLoggerId(const Json::Value& account) {

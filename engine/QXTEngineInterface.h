@@ -23,6 +23,7 @@
 #include "orders/SmartOrderRegistry.h"
 #include "port/CriticalSection.h"
 #include "port/Mutex.h"
+#include "port/SharedMutex.h"
 
 namespace KZSvc {
 class LoggerMgr;
@@ -175,6 +176,7 @@ public:
     // Holds the account-key lock for the whole call.
     /* 59 */ void WriteEngineLog(int level, const std::wstring& text, const std::wstring& detail,
                                  const std::wstring& module) override;
+    // Takes the account-key lock only for an account whose logger id is not known yet.
     /* 60 */ void WriteAccountLog(int level, const Json::Value& account, const std::wstring& text,
                                   const std::wstring& detail, const std::wstring& module) override;
     /* 61 */ void WriteLoggerRaw(int loggerId, int kind, int level, const std::wstring& module,
@@ -255,6 +257,11 @@ public:
     void LoadLoggerMgr();
     // The account object's logger id; -1 without the manager or the account object.
     int GetAccountLoggerId(const Json::Value& account);
+    // The remembered logger id of `account` (null: the engine's own log) into `id`; false when none is.
+    bool FindLoggerId(const Json::Value& account, int& id) EXCLUDES(loggerIdsLock_);
+    // Remembers a logger id. Every entry is made under the account-key lock, so that a caller who found
+    // none there and enters one cannot race another doing the same.
+    void EnterLoggerId(const Json::Value& account, int id) REQUIRES(accountKeyLock_) EXCLUDES(loggerIdsLock_);
 
     // ---- Start-up configuration, steps of StartService in this order, each with the "QXTrade.json"
     // document (null when the file is missing). A member of the wrong kind counts as absent; none throws.
@@ -334,7 +341,8 @@ private:
 
     // Declared first so that it is destroyed last.
     CQXTCfg configStore_;
-    // Account-key lock: the logger ids, and QueryContractInfo and WriteEngineLog as wholes.
+    // Account-key lock: the account keys, every new logger id, and QueryContractInfo and WriteEngineLog as
+    // wholes.
     Olvex::Port::CriticalSection accountKeyLock_;
     // The sound notifier. Its timer callbacks ask this engine for the current account, so the
     // destructor lets it go first, while the engine is still whole.
@@ -353,8 +361,12 @@ private:
     std::uint64_t accountDecisions_ GUARDED_BY(loginLock_) = 0;
     bool cloudEnabled_ = false;                                   // written by StartService only
     std::list<Json::Value> loginRecords_ GUARDED_BY(loginLock_);  // {"AccountID", "LoginType"}
+    // The logger ids' own lock, taken after the account-key lock and never held across a call out. Every
+    // log line of a known account reads the map under it shared, so the lines of many threads do not
+    // queue; entries are only ever added, under the account-key lock.
+    Olvex::Port::SharedMutex loggerIdsLock_;
     // The null key is the engine's own log.
-    std::map<Json::Value, int> loggerIds_ GUARDED_BY(accountKeyLock_);
+    std::map<Json::Value, int> loggerIds_ GUARDED_BY(loggerIdsLock_);
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
     // The strategy builders are static; the object stands for the order-control part the engine owns.

@@ -11,6 +11,7 @@
 
 using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -28,39 +29,40 @@ wchar_t FoldNameChar(wchar_t c) {
     return c;
 }
 
-// True when the folded `name` holds `needle` (already folded). Without an allocation: it runs for every
-// member name of every logged request.
-bool ContainsFolded(std::wstring_view name, std::wstring_view needle) {
-    if (name.size() < needle.size())
+// True when the folded `name` holds `needle` (already folded) at `start`.
+bool MatchesFoldedAt(std::wstring_view name, size_t start, std::wstring_view needle) {
+    if (name.size() - start < needle.size())
         return false;
-    for (size_t start = 0; start + needle.size() <= name.size(); ++start) {
-        size_t i = 0;
-        while (i < needle.size() && FoldNameChar(name[start + i]) == needle[i])
-            ++i;
-        if (i == needle.size())
-            return true;
+    for (size_t i = 0; i < needle.size(); ++i) {
+        if (FoldNameChar(name[start + i]) != needle[i])
+            return false;
     }
-    return false;
+    return true;
 }
 
-bool EqualsFolded(std::wstring_view name, std::wstring_view word) {
-    return name.size() == word.size() && ContainsFolded(name, word);
-}
+// Folded parts of the member names that carry a secret.
+constexpr std::wstring_view kSecretParts[] = {L"pass"sv, L"pwd"sv, L"secret"sv, L"密码"sv, L"口令"sv};
 
 // Member names that carry a secret, compared folded: any that holds "pass", "pwd", "secret", "密码" or
-// "口令", and "pin" itself.
+// "口令", and "pin" itself. One pass over the name without an allocation: it runs for every member name
+// of every logged request, and most names start none of the parts anywhere.
 bool IsSecretName(const wchar_t* begin, const wchar_t* end) {
     const std::wstring_view name(begin, static_cast<size_t>(end - begin));
-    for (std::wstring_view part : {L"pass", L"pwd", L"secret", L"密码", L"口令"}) {
-        if (ContainsFolded(name, part))
-            return true;
+    for (size_t start = 0; start < name.size(); ++start) {
+        const wchar_t c = FoldNameChar(name[start]);
+        if (c != L'p' && c != L's' && c != L'密' && c != L'口')
+            continue;
+        for (std::wstring_view part : kSecretParts) {
+            if (part[0] == c && MatchesFoldedAt(name, start, part))
+                return true;
+        }
     }
-    return EqualsFolded(name, L"pin");
+    return name.size() == 3 && MatchesFoldedAt(name, 0, L"pin"sv);
 }
 
 bool HoldsSecret(const Json::Value& value) {
     if (value.isObject()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
+        for (auto it = value.begin(), last = value.end(); it != last; ++it) {
             const wchar_t* end = nullptr;
             const wchar_t* begin = it.memberName(&end);
             if (IsSecretName(begin, end) || HoldsSecret(*it))
@@ -112,13 +114,16 @@ bool IsUnlogged(int funId) {
 Json::Value QXTEngineInterface::DoTradeAction(const Json::Value& account, int nFunID,
                                               const Json::Value& vParam, const Json::Value& vOption,
                                               HWND hWnd) {
+    static const std::wstring noModule;
     std::wstring detail;
     if (!IsUnlogged(nFunID)) {
-        detail = LogText(vParam) + L"\r\n" + LogText(vOption);
-        WriteAccountLog(kTradeLogLevel, account,
-                        L"QXTEngineInterface::DoTradeAction,nFunID=" + Olvex::Utility::IntToWString(nFunID) +
-                            L",vParam,vOption",
-                        detail, std::wstring());
+        detail = LogText(vParam);
+        detail += L"\r\n"sv;
+        detail += LogText(vOption);
+        std::wstring text(L"QXTEngineInterface::DoTradeAction,nFunID="sv);
+        text += Olvex::Utility::IntToWString(nFunID);
+        text += L",vParam,vOption"sv;
+        WriteAccountLog(kTradeLogLevel, account, text, detail, noModule);
     }
 
     Handle<Interface::EntityAccountI> object;
@@ -128,7 +133,8 @@ Json::Value QXTEngineInterface::DoTradeAction(const Json::Value& account, int nF
         return Json::Value();
 
     if (nFunID == Interface::FUN_INSERT_ORDER || nFunID == Interface::FUN_CANCEL_ORDER) {
-        WriteAccountLog(kTradeLogLevel, account, L"委托线撤单", detail, std::wstring());
+        static const std::wstring secondText = L"委托线撤单";
+        WriteAccountLog(kTradeLogLevel, account, secondText, detail, noModule);
         if (hWnd != nullptr && Olvex::Port::IsWindow(hWnd) && PromptOrderFlowControl(account, hWnd))
             return Json::Value();
     }

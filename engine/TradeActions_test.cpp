@@ -321,6 +321,14 @@ TEST(TradeActionTest, SecretMemberNamesTable) {
         {.name = L"63", .masked = false},
         {.name = L"密", .masked = false},
         {.name = L"ＰＷ", .masked = false},
+        // Parts that start late in the name, after a false start, or run past its end.
+        {.name = L"ppwd", .masked = true},
+        {.name = L"sesecret", .masked = true},
+        {.name = L"口密码", .masked = true},
+        {.name = L"xpas", .masked = false},
+        {.name = L"secre", .masked = false},
+        {.name = L"p", .masked = false},
+        {.name = L"", .masked = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utility::WideToUtf8(c.name));

@@ -67,7 +67,7 @@ void Kernel::GetConfigValue(Json::Value& value, const std::wstring& path, const 
 }
 
 bool Kernel::CanCacheHandles() {
-    canCacheHandlesCalls_.fetch_add(1, std::memory_order_relaxed);
+    canCacheHandlesCalls_.Add();
     return canCacheHandles_.load();
 }
 
@@ -133,15 +133,33 @@ KernelCounts Kernel::Counts() const {
     KernelCounts counts;
     counts.queryObject = queryObjectCalls_.load();
     counts.getConfigValue = getConfigValueCalls_.load();
-    counts.canCacheHandles = canCacheHandlesCalls_.load();
+    counts.canCacheHandles = canCacheHandlesCalls_.Sum();
     counts.queryMsgCenter = queryMsgCenterCalls_.load();
     return counts;
+}
+
+void Kernel::SpreadCounter::Add() {
+    static std::atomic<std::size_t> nextSlot{0};
+    thread_local const std::size_t slot = nextSlot.fetch_add(1, std::memory_order_relaxed);
+    cells_[slot % std::size(cells_)].count.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t Kernel::SpreadCounter::Sum() const {
+    std::uint64_t sum = 0;
+    for (const Cell& cell : cells_)
+        sum += cell.count.load();
+    return sum;
+}
+
+void Kernel::SpreadCounter::Reset() {
+    for (Cell& cell : cells_)
+        cell.count.store(0);
 }
 
 void Kernel::ResetCounts() {
     queryObjectCalls_.store(0);
     getConfigValueCalls_.store(0);
-    canCacheHandlesCalls_.store(0);
+    canCacheHandlesCalls_.Reset();
     queryMsgCenterCalls_.store(0);
 }
 

@@ -70,10 +70,26 @@ private:
     std::map<std::wstring, Utility::Handle<Utility::Shared>> centres_;
     Json::Value config_{Json::objectValue};
 
-    std::atomic<bool> canCacheHandles_{true};
+    // A count that every service getter of every thread bumps: one cell per thread slot, each on a cache
+    // line of its own, summed when read, so that the count does not make the callers queue for one line.
+    class SpreadCounter {
+    public:
+        void Add();
+        std::uint64_t Sum() const;
+        void Reset();
+
+    private:
+        struct alignas(64) Cell {
+            std::atomic<std::uint64_t> count{0};
+        };
+        Cell cells_[16];
+    };
+
+    // On a line of its own: it is read on every getter call and written almost never.
+    alignas(64) std::atomic<bool> canCacheHandles_{true};
+    SpreadCounter canCacheHandlesCalls_;
     std::atomic<std::uint64_t> queryObjectCalls_{0};
     std::atomic<std::uint64_t> getConfigValueCalls_{0};
-    std::atomic<std::uint64_t> canCacheHandlesCalls_{0};
     std::atomic<std::uint64_t> queryMsgCenterCalls_{0};
 };
 

@@ -1,5 +1,5 @@
 // The annotated locks: exclusion through the guards, a guard letting go and taking again, waits that
-// release the mutex, and the critical section's nesting on one thread.
+// release the mutex, the critical section's nesting on one thread, and the shared mutex's two modes.
 #include "port/Mutex.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "port/CriticalSection.h"
+#include "port/SharedMutex.h"
 
 namespace Olvex::Port {
 namespace {
@@ -103,6 +104,54 @@ TEST(CriticalSection, NestsOnOneThreadAndIsFreeAfterTheGuards) {
     });
     other.join();
     EXPECT_TRUE(entered) << "both guards left the section";
+}
+
+struct Table {
+    SharedMutex mutex;
+    long long written GUARDED_BY(mutex) = 0;
+    long long mirror GUARDED_BY(mutex) = 0;  // always equal to `written` outside the writers
+};
+
+TEST(SharedMutex, ReadersHoldItTogether) {
+    Table table;
+    ReadLock first(table.mutex);
+    long long seen = -1;
+    // Were a second reader kept out while the first holds it, this join would never return.
+    std::thread other([&] {
+        ReadLock second(table.mutex);
+        seen = table.written;
+    });
+    other.join();
+    EXPECT_EQ(seen, 0);
+}
+
+TEST(SharedMutex, WritersExcludeReadersAndEachOther) {
+    Table table;
+    // More threads than the lock has reader slots, so that some threads count in the same slot.
+    constexpr int kThreads = 24, kRounds = 1000;
+    std::vector<std::thread> threads;
+    std::vector<int> torn(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                if (i % 2 == 0) {
+                    WriteLock lock(table.mutex);
+                    ++table.written;
+                    ++table.mirror;
+                } else {
+                    ReadLock lock(table.mutex);
+                    if (table.written != table.mirror)
+                        ++torn[t];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    ReadLock lock(table.mutex);
+    EXPECT_EQ(table.written, static_cast<long long>(kThreads) * (kRounds / 2));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(torn[t], 0) << "thread " << t << " read a half-made change";
 }
 
 }  // namespace

@@ -20,10 +20,16 @@
 #define PT_GUARDED_BY(x) OLVEX_THREAD_ANNOTATION(pt_guarded_by(x))
 // On a function: the caller holds these locks.
 #define REQUIRES(...) OLVEX_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+// On a function: the caller holds these locks at least shared (for reading).
+#define REQUIRES_SHARED(...) OLVEX_THREAD_ANNOTATION(requires_shared_capability(__VA_ARGS__))
 // On a function: the caller does not hold these locks (the function takes them itself).
 #define EXCLUDES(...) OLVEX_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 // On a function: it takes these locks (no argument: the object itself) and returns holding them.
 #define ACQUIRE(...) OLVEX_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
+// On a function: it takes these locks shared (for reading) and returns holding them.
+#define ACQUIRE_SHARED(...) OLVEX_THREAD_ANNOTATION(acquire_shared_capability(__VA_ARGS__))
+// On a function: it gives back these shared locks (no argument: the object itself).
+#define RELEASE_SHARED(...) OLVEX_THREAD_ANNOTATION(release_shared_capability(__VA_ARGS__))
 // On a function: it gives back these locks (no argument: the object itself).
 #define RELEASE(...) OLVEX_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 // On a function: it takes the locks when it returns the first argument.

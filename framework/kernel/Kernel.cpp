@@ -83,6 +83,10 @@ std::wstring GetCfgDir() {
 
 namespace internal {
 
+Interface::KernelI* BorrowedKernel() {
+    return gKernel.load(std::memory_order_acquire);
+}
+
 void SetProcessPointers(Interface::KernelI* kernel, Interface::ComponentI* component) {
     gKernel.store(kernel, std::memory_order_release);
     gComponent.store(component, std::memory_order_release);

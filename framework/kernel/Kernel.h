@@ -43,6 +43,10 @@ namespace internal {
 // Written only by the component base's constructor and destructor.
 void SetProcessPointers(Interface::KernelI* kernel, Interface::ComponentI* component);
 
+// The kernel as published, without taking a reference: for a single call on it, which is exactly as safe
+// as GetKernel's own first call on the object (the one that takes the reference). Null when none is.
+Interface::KernelI* BorrowedKernel();
+
 // The derivations behind GetRootDir and GetCfgDir, from a given application folder.
 std::wstring RootDirOf(const std::wstring& appDir);
 std::wstring CfgDirOf(const std::wstring& rootDir);

@@ -30,6 +30,31 @@ Handle<I> QueryService(APIMgrI& registry, const wchar_t* id) {
     return Handle<I>(service);
 }
 
+Handle<APIMgrI> LookUpRegistry(KernelI& kernel) {
+    Handle<Utility::Shared> object;
+    kernel.QueryObject(object, Interface::kAPIMgrServiceId);
+    return Handle<APIMgrI>(object);
+}
+
+// Whether GetAPIMgr would find the registry, asking the kernel the same; `registry` is filled only when
+// it was looked up, not when the cache holds it, so that a getter whose service is cached does not count
+// the registry in and out on every call.
+bool FindRegistry(KernelI& kernel, Handle<APIMgrI>& registry) {
+    internal::HandleCache<APIMgrI>& cache = internal::CacheOf<APIMgrI>();
+    if (kernel.CanCacheHandles()) {
+        if (cache.Holds())
+            return true;
+        registry = LookUpRegistry(kernel);
+        if (!registry)
+            return false;
+        registry = cache.Fill(registry);
+        return true;
+    }
+    cache.Clear();
+    registry = LookUpRegistry(kernel);
+    return static_cast<bool>(registry);
+}
+
 template <class I, Caching kind>
 Handle<I> GetService(const wchar_t* id) {
     if constexpr (kind == Caching::kOnceFound || kind == Caching::kOnceFoundWithoutKernel) {
@@ -46,15 +71,33 @@ Handle<I> GetService(const wchar_t* id) {
         Handle<I> found = QueryService<I>(*registry, id);
         return found ? cache.Fill(found) : found;
     } else {
-        Handle<KernelI> kernel = GetKernel();
-        Handle<APIMgrI> registry = GetAPIMgr();
-        if (!kernel || !registry)
-            return {};
-        if constexpr (kind == Caching::kAfresh) {
-            return QueryService<I>(*registry, id);
-        } else {
-            return internal::KernelGoverned<I>(*kernel, [&] { return QueryService<I>(*registry, id); });
+        if constexpr (kind == Caching::kKernelGoverned) {
+            // The common case, caching allowed with the registry and the service in their caches, is
+            // answered with one call of the kernel and no reference taken to it or to the registry: the
+            // getters of many threads then share no counter but the service's own.
+            KernelI* borrowed = internal::BorrowedKernel();
+            if (borrowed != nullptr && borrowed->CanCacheHandles() && internal::CacheOf<APIMgrI>().Holds()) {
+                if (Handle<I> held = internal::CacheOf<I>().Get())
+                    return held;
+            }
         }
+        Handle<KernelI> kernel = GetKernel();
+        if (!kernel)
+            return {};
+        Handle<APIMgrI> registry;
+        if (!FindRegistry(*kernel, registry))
+            return {};
+        auto lookup = [&] {
+            if (!registry)
+                registry = internal::CacheOf<APIMgrI>().Get();
+            if (!registry)  // emptied by another thread since FindRegistry saw it: asked afresh
+                registry = LookUpRegistry(*kernel);
+            return registry ? QueryService<I>(*registry, id) : Handle<I>();
+        };
+        if constexpr (kind == Caching::kAfresh)
+            return lookup();
+        else
+            return internal::KernelGoverned<I>(*kernel, lookup);
     }
 }
 
@@ -67,11 +110,7 @@ Handle<APIMgrI> GetAPIMgr() {
     Handle<KernelI> kernel = GetKernel();
     if (!kernel)
         return {};
-    return internal::KernelGoverned<APIMgrI>(*kernel, [&] {
-        Handle<Utility::Shared> object;
-        kernel->QueryObject(object, kAPIMgrServiceId);
-        return Handle<APIMgrI>(object);
-    });
+    return internal::KernelGoverned<APIMgrI>(*kernel, [&] { return LookUpRegistry(*kernel); });
 }
 
 Handle<QXTEngineI> GetQXTEngineService() {

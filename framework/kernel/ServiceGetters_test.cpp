@@ -288,6 +288,23 @@ TEST(ServiceGetters, RegistryIsCachedAsTheKernelAllows) {
     EXPECT_EQ(kernel.ObjectQueries(kAPIMgrServiceId), 3);
 }
 
+// A kernel-governed service that is still cached is handed out only while the registry is found too:
+// once the registry's cache was emptied and the kernel no longer has the registry, the getter is empty.
+TEST(ServiceGetters, ACachedServiceNeedsTheRegistryToo) {
+    PlatformScope scope;
+    auto& kernel = *scope.platform.kernel;
+    scope.platform.registry->SetService(kUserBehaviorServiceId, Make<testing::FakeUserBehavior>());
+    EXPECT_TRUE(GetUserBehaviorService());
+    kernel.SetCanCache(false);
+    EXPECT_TRUE(GetAPIMgr());  // empties the registry's cache only
+    kernel.SetCanCache(true);
+    kernel.SetObject(kAPIMgrServiceId, Handle<Utility::Shared>());
+    EXPECT_FALSE(GetUserBehaviorService());
+    kernel.SetObject(kAPIMgrServiceId, Handle<Utility::Shared>(scope.platform.registry.get()));
+    EXPECT_TRUE(GetUserBehaviorService());
+    EXPECT_EQ(scope.platform.registry->Queries(kUserBehaviorServiceId), 1) << "the service stayed cached";
+}
+
 TEST(ThemeFont, CopiesTheThemesAttributes) {
     PlatformScope scope;
     Handle<testing::FakeTheme> theme(new testing::FakeTheme);

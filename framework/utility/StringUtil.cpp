@@ -5,6 +5,7 @@
 #include <errno.h>
 
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cwchar>
@@ -51,9 +52,10 @@ std::wstring ToUpperAscii(const std::wstring& text) {
 }
 
 std::wstring IntToWString(int value) {
-    wchar_t buffer[24];
-    int n = std::swprintf(buffer, 24, L"%d", value);
-    return n > 0 ? std::wstring(buffer, static_cast<size_t>(n)) : std::wstring();
+    // The text of "%d", without a formatted print: every logged trade action writes its function id.
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    return std::wstring(digits, end.ptr);
 }
 
 int WStringToInt(const wchar_t* text) {

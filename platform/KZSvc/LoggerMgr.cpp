@@ -1,4 +1,6 @@
 // The logger manager: lines are queued by the callers and appended to their files by one writer thread.
+// A caller holds the queue's lock only to push its line, made in full beforehand; the loggers' paths have
+// a read-mostly lock of their own.
 #include "platform/KZSvc/LoggerMgr.h"
 
 #include <condition_variable>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include "OlvexUtility/StringUtil.h"
@@ -113,24 +116,27 @@ public:
     bool CreateLogger(int id, const std::wstring& folder, const std::wstring& name) override {
         if (!IsLogFolder(folder) || !IsLoggerName(name))
             return false;
-        std::lock_guard<std::mutex> lock(mutex_);
-        paths_[id] = folder + L"/" + name + L".log";
+        std::wstring path = folder + L"/" + name + L".log";
+        std::unique_lock<std::shared_mutex> lock(pathsMutex_);
+        paths_[id].swap(path);
         return true;
     }
 
     void Write(int id, int kind, int level, const std::wstring& module, const std::wstring& text,
                const std::wstring& detail) override {
         Line line{std::wstring(), Olvex::Port::GetLocalTime(), kind, level, module, text, detail};
+        line.path = PathOf(id);
+        bool wasEmpty;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            auto found = paths_.find(id);
-            line.path = found != paths_.end()
-                            ? found->second
-                            : Olvex::Utility::GetModuleDir() + L"/Log/Logger" + std::to_wstring(id) + L".log";
+            wasEmpty = queue_.empty();
             queue_.push_back(std::move(line));
             ++queued_;
         }
-        wake_.notify_one();
+        // The writer sleeps only on an empty queue (it tests that under the lock before it waits), so a
+        // line behind others needs no wake.
+        if (wasEmpty)
+            wake_.notify_one();
     }
 
     void Flush() override {
@@ -140,6 +146,16 @@ public:
     }
 
 private:
+    std::wstring PathOf(int id) {
+        {
+            std::shared_lock<std::shared_mutex> lock(pathsMutex_);
+            auto found = paths_.find(id);
+            if (found != paths_.end())
+                return found->second;
+        }
+        return Olvex::Utility::GetModuleDir() + L"/Log/Logger" + std::to_wstring(id) + L".log";
+    }
+
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -194,7 +210,8 @@ private:
     std::condition_variable wake_;
     std::condition_variable written_changed_;
     std::deque<Line> queue_;
-    std::map<int, std::wstring> paths_;
+    std::shared_mutex pathsMutex_;
+    std::map<int, std::wstring> paths_;  // under pathsMutex_
     std::uint64_t queued_ = 0;
     std::uint64_t written_ = 0;
     bool stopping_ = false;

@@ -56,7 +56,7 @@ TEST(LoggerMgr, LinesFromSeveralThreadsReachTheFileWhole) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 250; ++i)
-                manager->Write(1000, 10, 14, L"交易引擎", text, std::to_wstring(t));
+                manager->Write(1000, 10, 14, L"交易引擎", text, std::to_wstring(t * 1000 + i));
         });
     }
     for (auto& thread : threads)
@@ -77,7 +77,11 @@ TEST(LoggerMgr, LinesFromSeveralThreadsReachTheFileWhole) {
         EXPECT_EQ(fields[2], "14");
         EXPECT_EQ(fields[3], "交易引擎");
         EXPECT_EQ(fields[4], "委托 \xF0\x9F\x98\x80 ok");
-        ++perThread[std::stoi(fields[5])];
+        // Each thread's lines come in the order it wrote them.
+        const int thread = std::stoi(fields[5]) / 1000;
+        ASSERT_TRUE(thread >= 0 && thread < 4) << line;
+        EXPECT_EQ(std::stoi(fields[5]) % 1000, perThread[thread]) << line;
+        ++perThread[thread];
     }
     for (int count : perThread)
         EXPECT_EQ(count, 250);
@@ -131,6 +135,27 @@ TEST(LoggerMgr, ControlCharactersInTextsAreEscaped) {
         for (std::size_t f = 3; f < 6; ++f)
             EXPECT_EQ(fields[f], cases[i].written) << i;
     }
+}
+
+// A second CreateLogger moves the logger: a line written before the move stays in the old file even when it
+// is still queued, and the lines after it go to the new one.
+TEST(LoggerMgr, MovedLoggerTakesTheLinesWrittenAfterTheMove) {
+    KZSvc::LoggerMgr* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    const std::string root = TempDir();
+    ASSERT_TRUE(manager->CreateLogger(3100, Utf8ToWide(root), L"before"));
+    manager->Write(3100, 10, 1, L"m", L"first", L"");
+    ASSERT_TRUE(manager->CreateLogger(3100, Utf8ToWide(root), L"after"));
+    manager->Write(3100, 10, 1, L"m", L"second", L"");
+    manager->Write(3100, 10, 1, L"m", L"third", L"");
+    manager->Flush();
+    const std::vector<std::string> before = ReadLines(root + "/before.log");
+    const std::vector<std::string> after = ReadLines(root + "/after.log");
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_NE(before[0].find("\tfirst\t"), std::string::npos);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after[0].find("\tsecond\t"), std::string::npos);
+    EXPECT_NE(after[1].find("\tthird\t"), std::string::npos);
 }
 
 // A name or folder that could place the file outside its folder is refused; the logger is not created

@@ -1,10 +1,11 @@
 // The caches behind the service and message-centre getters: one counted handle per interface, guarded by
-// its own mutex, and the lookup rule that the kernel's CanCacheHandles governs.
+// its own read-mostly lock, and the lookup rule that the kernel's CanCacheHandles governs.
 #pragma once
 
 #include "Olvex/Interface/Kernel.h"
 #include "OlvexUtility/Handle"
 #include "port/Mutex.h"
+#include "port/SharedMutex.h"
 
 namespace Olvex::Kernel::internal {
 
@@ -29,36 +30,49 @@ private:
 // Empties every getter cache, kind C included. For tests, which set up a new platform per case.
 void ClearHandleCaches();
 
-// One cached handle. Every read, fill and release happens under the mutex; a handle that is dropped is
-// released after the mutex is left, so that no object's destructor runs under it.
+// One cached handle. Reads hold the lock shared, so that the getters of many threads do not queue behind
+// one another on every call; a fill or release holds it alone. A handle that is dropped is released
+// after the lock is left, so that no object's destructor runs under it.
 template <class I>
 class HandleCache final : public CacheSlot {
 public:
     Utility::Handle<I> Get() {
-        Port::MutexLock lock(mutex_);
+        Port::ReadLock lock(mutex_);
         return handle_;
+    }
+
+    // Whether a handle is held, without handing one out.
+    bool Holds() {
+        Port::ReadLock lock(mutex_);
+        return static_cast<bool>(handle_);
     }
 
     // Keeps `found` unless another thread filled the cache first; returns what the cache holds then. Of
     // concurrent first fills exactly one reference stays in the cache.
     Utility::Handle<I> Fill(const Utility::Handle<I>& found) {
-        Port::MutexLock lock(mutex_);
+        Port::WriteLock lock(mutex_);
         if (!handle_)
             handle_ = found;
         return handle_;
     }
 
     void Clear() override {
+        {
+            // While the kernel forbids caching every call clears: an empty cache costs no exclusive lock.
+            Port::ReadLock lock(mutex_);
+            if (!handle_)
+                return;
+        }
         Utility::Handle<I> dropped;
         {
-            Port::MutexLock lock(mutex_);
+            Port::WriteLock lock(mutex_);
             dropped = handle_;
             handle_ = Utility::Handle<I>();
         }
     }
 
 private:
-    Port::Mutex mutex_;
+    Port::SharedMutex mutex_;
     Utility::Handle<I> handle_ GUARDED_BY(mutex_);
 };
 
