@@ -268,14 +268,19 @@ StepResult CarryOut(const ScenarioStep& step, Platform& platform, MessageLog& me
                 FindService<Interface::QXTEngineI>(platform, Interface::kQXTEngineServiceId);
             const internal::EngineOperation* operation = internal::FindEngineOperation(step.operation);
             std::map<std::wstring, HWND> windows;
-            if (!engine)
+            if (!engine) {
                 result.error = L"the engine service is not registered";
-            else if (session.ResolveCallWindows(step, windows, result.error))
+            } else if (session.ResolveCallWindows(step, windows, result.error)) {
+                // A user acts on what the client has shown: the messages posted so far have reached their
+                // windows, and the UI thread has handled them, before the call is made.
+                platform.Core().NormalCentre().Flush();
+                platform.Core().Ui().Invoke([] {});
                 guarded([&] {
                     return RunOperation(platform, dialogs, windows, [&] {
                         return operation->run(*engine, internal::Arguments(step.args, &windows));
                     });
                 });
+            }
             break;
         }
         case ScenarioStep::Kind::kContract: {
