@@ -2,6 +2,7 @@
 // strings, objects and arrays; the library's exceptions.
 #include "framework/json/Value.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -349,6 +350,156 @@ void destroyTree(MapBase* root) noexcept {
     }
 }
 
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+
+// The nearest doubles to 10^-6 ... 10^39, for a first guess of a number's decimal exponent.
+constexpr double kDoublePowers[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                    1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
+                                    1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29,
+                                    1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
+
+using Wide = unsigned __int128;
+
+Wide powerOfTen(int p) {
+    return p < 20 ? Wide(kPowersOfTen[p]) : Wide(kPowersOfTen[19]) * kPowersOfTen[p - 19];
+}
+
+// The 17 significant digits of a positive v, rounded exactly as printf rounds (to nearest, ties to
+// even), as an integer in [10^16, 10^17) with the decimal exponent of its first digit. Works on exact
+// 128-bit products, so only numbers from 10^-6 to 10^38 qualify; false for the rest.
+bool seventeenDigits(double v, std::uint64_t& digits, int& exponent) {
+    if (!(v >= 1e-6 && v < 1e38))
+        return false;
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int e = static_cast<int>(bits >> 52) - 1075;  // v = m * 2^e, exactly
+    int k = ((e + 52) * 78913) >> 18;                   // floor(log10(2^(e+52))), then one step up
+    k += v >= kDoublePowers[k + 7];
+    // The guess is at most one off; the integer part of v * 10^(16-k) tells.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int p = 16 - k;
+        if (p > 22 || p < -22)
+            return false;
+        std::uint64_t q;
+        bool up = false;
+        if (p >= 0) {
+            const Wide n = Wide(m) * powerOfTen(p);
+            if (e >= 0) {
+                q = static_cast<std::uint64_t>(n << e);
+            } else {
+                const int shift = -e;
+                const Wide rest = n & ((Wide(1) << shift) - 1);
+                const Wide half = Wide(1) << (shift - 1);
+                q = static_cast<std::uint64_t>(n >> shift);
+                up = rest > half || (rest == half && (q & 1));
+            }
+        } else {
+            const Wide x = Wide(m) << e;
+            const Wide d = powerOfTen(-p);
+            const Wide whole = x / d;
+            const Wide rest = x - whole * d;
+            q = static_cast<std::uint64_t>(whole);
+            up = 2 * rest > d || (2 * rest == d && (q & 1));
+        }
+        if (q < kPowersOfTen[16]) {
+            --k;
+            continue;
+        }
+        if (q >= kPowersOfTen[17]) {
+            ++k;
+            continue;
+        }
+        q += up;
+        if (q == kPowersOfTen[17]) {
+            q = kPowersOfTen[16];
+            ++k;
+        }
+        digits = q;
+        exponent = k;
+        return true;
+    }
+    return false;
+}
+
+// "%.17g" of a positive v whose digits seventeenDigits found.
+int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
+    char ds[17];
+    auto hi = static_cast<std::uint32_t>(d / 100000000u);  // the first 9 digits
+    auto lo = static_cast<std::uint32_t>(d % 100000000u);  // the last 8
+    for (int i = 16; i > 8; i -= 2) {
+        std::memcpy(ds + i - 1, kDigitPairs + 2 * (lo % 100), 2);
+        lo /= 100;
+    }
+    for (int i = 8; i > 0; i -= 2) {
+        std::memcpy(ds + i - 1, kDigitPairs + 2 * (hi % 100), 2);
+        hi /= 100;
+    }
+    ds[0] = static_cast<char>('0' + hi);
+    int last = 16;  // trailing zeros of the fraction are dropped; the first digit is never 0
+    while (ds[last] == '0')
+        --last;
+    wchar_t* o = out;
+    if (x >= -4 && x < 17) {
+        if (x >= 0) {
+            for (int i = 0; i <= x; ++i)
+                *o++ = static_cast<wchar_t>(ds[i]);
+            if (last > x) {
+                *o++ = L'.';
+                for (int i = x + 1; i <= last; ++i)
+                    *o++ = static_cast<wchar_t>(ds[i]);
+            }
+        } else {
+            *o++ = L'0';
+            *o++ = L'.';
+            for (int i = 0; i < -x - 1; ++i)
+                *o++ = L'0';
+            for (int i = 0; i <= last; ++i)
+                *o++ = static_cast<wchar_t>(ds[i]);
+        }
+    } else {
+        *o++ = static_cast<wchar_t>(ds[0]);
+        if (last > 0) {
+            *o++ = L'.';
+            for (int i = 1; i <= last; ++i)
+                *o++ = static_cast<wchar_t>(ds[i]);
+        }
+        *o++ = L'e';
+        *o++ = x < 0 ? L'-' : L'+';
+        const int ax = x < 0 ? -x : x;  // 4 < ax < 39 here
+        *o++ = static_cast<wchar_t>(kDigitPairs[2 * ax]);
+        *o++ = static_cast<wchar_t>(kDigitPairs[2 * ax + 1]);
+    }
+    return static_cast<int>(o - out);
+}
+
+}  // namespace
+
 int formatInt(LargestInt value, wchar_t* out) {
     if (value < 0) {
         out[0] = L'-';
@@ -359,29 +510,46 @@ int formatInt(LargestInt value, wchar_t* out) {
 
 int formatUInt(LargestUInt value, wchar_t* out) {
     wchar_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i)
-        out[i] = digits[n - 1 - i];
+    wchar_t* p = digits + 24;
+    while (value >= 100) {
+        const auto pair = static_cast<unsigned>(value % 100);
+        value /= 100;
+        *--p = static_cast<wchar_t>(kDigitPairs[2 * pair + 1]);
+        *--p = static_cast<wchar_t>(kDigitPairs[2 * pair]);
+    }
+    if (value >= 10) {
+        *--p = static_cast<wchar_t>(kDigitPairs[2 * value + 1]);
+        *--p = static_cast<wchar_t>(kDigitPairs[2 * value]);
+    } else {
+        *--p = static_cast<wchar_t>(L'0' + value);
+    }
+    const int n = static_cast<int>(digits + 24 - p);
+    std::wmemcpy(out, p, static_cast<std::size_t>(n));
     return n;
 }
 
 int formatReal(double value, wchar_t* out) {
-    char buffer[40];
-    int n;
     if (value == 0.0 && std::signbit(value)) {
-        std::memcpy(buffer, "-0.0", 4);
-        n = 4;
-    } else {
-        // As "%.17g" in the classic locale.
-        auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 17);
-        n = static_cast<int>(result.ptr - buffer);
+        std::wmemcpy(out, L"-0.0", 4);
+        return 4;
     }
+    int sign = 0;
+    double magnitude = value;
+    if (value < 0) {
+        out[0] = L'-';
+        sign = 1;
+        magnitude = -value;
+    }
+    std::uint64_t digits;
+    int exponent;
+    if (seventeenDigits(magnitude, digits, exponent))
+        return sign + formatSeventeen(digits, exponent, out + sign);
+    // As "%.17g" in the classic locale, for zero and the far ends of the range.
+    char buffer[40];
+    auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 17);
+    const int n = static_cast<int>(result.ptr - buffer);
     for (int i = 0; i < n; ++i)
-        out[i] = buffer[i] == ',' ? L'.' : static_cast<wchar_t>(buffer[i]);
+        out[i] = static_cast<wchar_t>(buffer[i]);
     return n;
 }
 
