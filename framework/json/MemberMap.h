@@ -454,7 +454,14 @@ public:
 
 class WriterAccess {
 public:
-    static const wchar_t* text(const Value& v, std::uint32_t* length) { return v.stringText(length); }
+    static const wchar_t* text(const Value& v, std::uint32_t* length) {
+        if (v.payload_.string_ == nullptr) {
+            *length = 0;
+            return nullptr;
+        }
+        *length = v.payload_.string_->length;
+        return v.payload_.string_->text();
+    }
     static const ObjectMap& object(const Value& v) { return *static_cast<const ObjectMap*>(v.payload_.map_); }
     static const ArrayMap& array(const Value& v) { return *static_cast<const ArrayMap*>(v.payload_.map_); }
     static LargestInt intValue(const Value& v) { return v.payload_.int_; }
