@@ -256,7 +256,7 @@ private:
 void destroyTree(MapBase* map) noexcept;
 
 // The text of a real number: "%.17g", except that -0 keeps its sign as -0.0 so it reads back as a real.
-// Writes at most 32 characters; returns the count. Non-finite values are the caller's business.
+// Needs room for 40 characters; returns the count written. Non-finite values are the caller's business.
 int formatReal(double value, wchar_t* out);
 // Decimal digits of an integer; writes at most 21 characters; returns the count.
 int formatInt(LargestInt value, wchar_t* out);

@@ -352,11 +352,6 @@ void destroyTree(MapBase* root) noexcept {
 
 namespace {
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 constexpr std::uint64_t kPowersOfTen[] = {1ull,
                                           10ull,
                                           100ull,
@@ -447,54 +442,65 @@ bool seventeenDigits(double v, std::uint64_t& digits, int& exponent) {
     return false;
 }
 
-// "%.17g" of a positive v whose digits seventeenDigits found.
+// Two decimal digits as two wide characters in one word, for the digit pairs 00 to 99.
+struct WidePairs {
+    std::uint64_t pair[100];
+    constexpr WidePairs() : pair() {
+        for (int i = 0; i < 100; ++i)
+            pair[i] = std::uint64_t('0' + i / 10) | (std::uint64_t('0' + i % 10) << 32);
+    }
+};
+constexpr WidePairs kWidePairs;
+
+// "%.17g" of a positive v whose digits seventeenDigits found, into room for 34 characters.
 int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
-    char ds[17];
+    static_assert(sizeof(wchar_t) == 4);
+    wchar_t ds[34];  // the digits, and room for the fixed-size copy below
     auto hi = static_cast<std::uint32_t>(d / 100000000u);  // the first 9 digits
     auto lo = static_cast<std::uint32_t>(d % 100000000u);  // the last 8
-    for (int i = 16; i > 8; i -= 2) {
-        std::memcpy(ds + i - 1, kDigitPairs + 2 * (lo % 100), 2);
+    for (int i = 15; i > 7; i -= 2) {
+        std::memcpy(ds + i, &kWidePairs.pair[lo % 100], 8);
         lo /= 100;
     }
-    for (int i = 8; i > 0; i -= 2) {
-        std::memcpy(ds + i - 1, kDigitPairs + 2 * (hi % 100), 2);
+    for (int i = 7; i > 0; i -= 2) {
+        std::memcpy(ds + i, &kWidePairs.pair[hi % 100], 8);
         hi /= 100;
     }
-    ds[0] = static_cast<char>('0' + hi);
+    ds[0] = static_cast<wchar_t>(L'0' + hi);
     int last = 16;  // trailing zeros of the fraction are dropped; the first digit is never 0
-    while (ds[last] == '0')
+    while (ds[last] == L'0')
         --last;
-    wchar_t* o = out;
-    if (x >= -4 && x < 17) {
-        if (x >= 0) {
-            for (int i = 0; i <= x; ++i)
-                *o++ = static_cast<wchar_t>(ds[i]);
-            if (last > x) {
-                *o++ = L'.';
-                for (int i = x + 1; i <= last; ++i)
-                    *o++ = static_cast<wchar_t>(ds[i]);
-            }
-        } else {
-            *o++ = L'0';
-            *o++ = L'.';
-            for (int i = 0; i < -x - 1; ++i)
-                *o++ = L'0';
-            for (int i = 0; i <= last; ++i)
-                *o++ = static_cast<wchar_t>(ds[i]);
-        }
-    } else {
-        *o++ = static_cast<wchar_t>(ds[0]);
-        if (last > 0) {
-            *o++ = L'.';
-            for (int i = 1; i <= last; ++i)
-                *o++ = static_cast<wchar_t>(ds[i]);
-        }
-        *o++ = L'e';
-        *o++ = x < 0 ? L'-' : L'+';
-        const int ax = x < 0 ? -x : x;  // 4 < ax < 39 here
-        *o++ = static_cast<wchar_t>(kDigitPairs[2 * ax]);
-        *o++ = static_cast<wchar_t>(kDigitPairs[2 * ax + 1]);
+    if (x >= 0 && x < 17) {
+        // Fixed-size copies: the digits, then the fraction's digits one place on, after the point. What
+        // follows the last digit kept is past the end.
+        std::memcpy(out, ds, 17 * sizeof(wchar_t));
+        if (last <= x)
+            return x + 1;
+        std::memcpy(out + x + 2, ds + x + 1, 16 * sizeof(wchar_t));
+        out[x + 1] = L'.';
+        return last + 2;
     }
+    wchar_t* o = out;
+    if (x < 0 && x >= -4) {
+        *o++ = L'0';
+        *o++ = L'.';
+        for (int i = 0; i < -x - 1; ++i)
+            *o++ = L'0';
+        for (int i = 0; i <= last; ++i)
+            *o++ = ds[i];
+        return static_cast<int>(o - out);
+    }
+    *o++ = ds[0];
+    if (last > 0) {
+        *o++ = L'.';
+        for (int i = 1; i <= last; ++i)
+            *o++ = ds[i];
+    }
+    *o++ = L'e';
+    *o++ = x < 0 ? L'-' : L'+';
+    const int ax = x < 0 ? -x : x;  // 4 < ax < 39 here
+    std::memcpy(o, &kWidePairs.pair[ax], 8);
+    o += 2;
     return static_cast<int>(o - out);
 }
 
@@ -512,19 +518,19 @@ int formatUInt(LargestUInt value, wchar_t* out) {
     wchar_t digits[24];
     wchar_t* p = digits + 24;
     while (value >= 100) {
-        const auto pair = static_cast<unsigned>(value % 100);
+        p -= 2;
+        std::memcpy(p, &kWidePairs.pair[value % 100], 8);
         value /= 100;
-        *--p = static_cast<wchar_t>(kDigitPairs[2 * pair + 1]);
-        *--p = static_cast<wchar_t>(kDigitPairs[2 * pair]);
     }
     if (value >= 10) {
-        *--p = static_cast<wchar_t>(kDigitPairs[2 * value + 1]);
-        *--p = static_cast<wchar_t>(kDigitPairs[2 * value]);
+        p -= 2;
+        std::memcpy(p, &kWidePairs.pair[value], 8);
     } else {
         *--p = static_cast<wchar_t>(L'0' + value);
     }
     const int n = static_cast<int>(digits + 24 - p);
-    std::wmemcpy(out, p, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out[i] = p[i];
     return n;
 }
 

@@ -3,7 +3,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 
 #include "framework/json/MemberMap.h"
 
@@ -17,37 +20,44 @@ namespace detail {
 
 TextBuffer& TextBuffer::operator=(const TextBuffer& other) {
     if (this != &other) {
-        text_.assign(other.data(), other.size());
-        p_ = text_.data() + text_.size();
-        end_ = p_;
+        clear();
+        put(other.data(), other.size());
     }
     return *this;
 }
 
+TextBuffer::~TextBuffer() {
+    std::free(begin_);
+}
+
 void TextBuffer::put(const wchar_t* text, std::size_t n) {
     wchar_t* w = room(n);
-    std::wmemcpy(w, text, n);
+    if (n != 0)
+        std::wmemcpy(w, text, n);
     p_ = w + n;
 }
 
 void TextBuffer::grow(std::size_t n) {
     const std::size_t used = size();
-    std::size_t capacity = text_.size() * 2;
-    if (capacity < used + n)
-        capacity = used + n;
-    if (capacity < 256)
-        capacity = 256;
-    text_.resize(capacity);
-    p_ = text_.data() + used;
-    end_ = text_.data() + text_.size();
+    const std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
+    std::size_t wanted = capacity * 2;
+    if (wanted < used + n)
+        wanted = used + n;
+    if (wanted < 256)
+        wanted = 256;
+    if (wanted > std::wstring().max_size())
+        throw std::length_error("JSON text too long");
+    auto* grown = static_cast<wchar_t*>(std::realloc(begin_, wanted * sizeof(wchar_t)));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    begin_ = grown;
+    p_ = grown + used;
+    end_ = grown + wanted;
 }
 
 std::wstring TextBuffer::take() {
-    text_.resize(size());
-    std::wstring out;
-    out.swap(text_);
-    p_ = text_.data();
-    end_ = p_;
+    std::wstring out(begin_ ? begin_ : L"", size());
+    clear();
     return out;
 }
 

@@ -21,6 +21,7 @@ public:
     TextBuffer() = default;
     TextBuffer(const TextBuffer& other) { *this = other; }
     TextBuffer& operator=(const TextBuffer& other);
+    ~TextBuffer();
 
     // Room for n more characters; write them at the pointer returned, then commit.
     wchar_t* room(std::size_t n) {
@@ -34,20 +35,20 @@ public:
         ++p_;
     }
     void put(const wchar_t* text, std::size_t n);
-    std::size_t size() const { return static_cast<std::size_t>(p_ - text_.data()); }
-    bool empty() const { return p_ == text_.data(); }
+    std::size_t size() const { return static_cast<std::size_t>(p_ - begin_); }
+    bool empty() const { return p_ == begin_; }
     wchar_t back() const { return p_[-1]; }
-    const wchar_t* data() const { return text_.data(); }
-    void clear() { p_ = text_.data(); }
-    void truncate(std::size_t n) { p_ = text_.data() + n; }
-    // The text written, handed over; the buffer is left empty.
+    const wchar_t* data() const { return begin_; }
+    void clear() { p_ = begin_; }
+    // The text written; the buffer is left empty, its room kept for the next text.
     std::wstring take();
 
 private:
     void grow(std::size_t n);
-    std::wstring text_;
-    wchar_t* p_ = text_.data();
-    wchar_t* end_ = text_.data();
+    // Plain heap memory, so that growing needs no filling and large blocks move without copying.
+    wchar_t* begin_ = nullptr;
+    wchar_t* p_ = nullptr;
+    wchar_t* end_ = nullptr;
 };
 
 }  // namespace detail
