@@ -1,6 +1,7 @@
 // The compact and the styled writer, their scalar texts, and the text forms of Json::Value.
 #include "framework/json/Writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -72,8 +73,9 @@ bool needsEscape(wchar_t c) {
     return c == L'"' || c == L'\\' || static_cast<std::uint32_t>(c) < 0x20;
 }
 
-// The first character in [p, end) that a JSON string must escape, or end.
-const wchar_t* findEscape(const wchar_t* p, const wchar_t* end) {
+// Copies [p, end) to w up to the first character that a JSON string must escape; returns that
+// character's position, or end. w has room for end - p characters.
+const wchar_t* copyPlain(const wchar_t* p, const wchar_t* end, wchar_t* w) {
 #if defined(__SSE2__)
     static_assert(sizeof(wchar_t) == 4);
     const __m128i quote = _mm_set1_epi32(L'"');
@@ -81,44 +83,51 @@ const wchar_t* findEscape(const wchar_t* p, const wchar_t* end) {
     // Unsigned c < 0x20, as a signed comparison of the values with their top bit flipped.
     const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
     const __m128i below = _mm_set1_epi32(static_cast<int>(0x80000020u));
-    for (; end - p >= 4; p += 4) {
+    for (; end - p >= 4; p += 4, w += 4) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
                          _mm_cmplt_epi32(_mm_xor_si128(block, flip), below));
-        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
-            return p + std::countr_zero(static_cast<unsigned>(mask));
+        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit))) {
+            const int n = std::countr_zero(static_cast<unsigned>(mask));
+            for (int i = 0; i < n; ++i)
+                w[i] = p[i];
+            return p + n;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
     }
 #endif
-    for (; p != end; ++p) {
+    for (; p != end; ++p, ++w) {
         if (needsEscape(*p))
             return p;
+        *w = *p;
     }
     return end;
 }
 
 // Appends text as a JSON string: quotation marks, and the escapes of the quotation mark, the backslash
-// and the characters below 32 (NUL included, which only a member name can hold).
-void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length) {
+// and the characters below 32 (NUL included, which only a member name can hold). With stopAtNul the
+// text ends at its first NUL.
+void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length, bool stopAtNul = false) {
     static const wchar_t kHex[] = L"0123456789ABCDEF";
     const wchar_t* end = text + length;
-    const wchar_t* first = findEscape(text, end);
+    // Most texts need no escape: copied as they are scanned.
+    wchar_t* start = out.room(length + 2);
+    const wchar_t* first = copyPlain(text, end, start + 1);
+    if (first != end && stopAtNul) {
+        if (const wchar_t* nul = std::wmemchr(first, L'\0', static_cast<std::size_t>(end - first)))
+            end = nul;
+    }
     if (first == end) {
-        wchar_t* w = out.room(length + 2);
-        *w++ = L'"';
-        if (length <= 8) {
-            for (std::size_t i = 0; i < length; ++i)
-                w[i] = text[i];
-        } else {
-            std::wmemcpy(w, text, length);
-        }
-        w += length;
-        *w++ = L'"';
-        out.commit(w);
+        const std::size_t n = static_cast<std::size_t>(end - text);
+        start[0] = L'"';
+        start[1 + n] = L'"';
+        out.commit(start + n + 2);
         return;
     }
-    // Measured first, so that room is made once.
-    std::size_t total = length + 2;
+    // The rest is measured first, so that room is made once; the plain part copied stays.
+    const std::size_t done = static_cast<std::size_t>(first - text);
+    std::size_t total = static_cast<std::size_t>(end - first) + 1;
     for (const wchar_t* p = first; p != end; ++p) {
         const wchar_t c = *p;
         if (!needsEscape(c))
@@ -138,10 +147,9 @@ void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length) {
                 break;
         }
     }
+    out.commit(start + 1 + done);
     wchar_t* w = out.room(total);
-    *w++ = L'"';
-    std::wmemcpy(w, text, static_cast<std::size_t>(first - text));
-    w += first - text;
+    w[-1 - static_cast<std::ptrdiff_t>(done)] = L'"';
     for (const wchar_t* p = first; p != end; ++p) {
         const wchar_t c = *p;
         if (!needsEscape(c)) {
@@ -235,6 +243,14 @@ void appendString(TextBuffer& out, const Value& value) {
         appendQuoted(out, text, length);
 }
 
+// Room for the text of a value read from a document: about what its own text took, at most 16M
+// characters (the offsets are only a hint; growing covers the rest).
+void reserveFor(TextBuffer& out, const Value& root) {
+    const std::ptrdiff_t span = root.getOffsetLimit() - root.getOffsetStart();
+    if (span > 0)
+        out.room(static_cast<std::size_t>(std::min<std::ptrdiff_t>(span, std::ptrdiff_t(1) << 23)) * 2 + 64);
+}
+
 }  // namespace
 
 Writer::~Writer() = default;
@@ -245,6 +261,7 @@ StyledWriter::~StyledWriter() = default;
 
 std::wstring FastWriter::write(const Value& root) {
     document_.clear();
+    reserveFor(document_, root);
     writeValue(root);
     if (!omitEndingLineFeed_)
         document_.put(L'\n');
@@ -300,6 +317,7 @@ void FastWriter::writeValue(const Value& value) {
 
 std::wstring StyledWriter::write(const Value& root) {
     document_.clear();
+    reserveFor(document_, root);
     addChildValues_ = false;
     indentString_.clear();
     writeCommentBeforeValue(root);
@@ -348,12 +366,9 @@ void StyledWriter::writeValue(const Value& value) {
                 const detail::ObjectNode* node = object.nodes[i];
                 const Value& child = node->value;
                 writeCommentBeforeValue(child);
-                // Styled text shows a name up to its first NUL.
-                const wchar_t* nul = std::wmemchr(node->name(), L'\0', node->length);
-                const std::size_t nameLength =
-                    nul ? static_cast<std::size_t>(nul - node->name()) : node->length;
                 writeIndent();
-                appendQuoted(document_, node->name(), nameLength);
+                // Styled text shows a name up to its first NUL.
+                appendQuoted(document_, node->name(), node->length, true);
                 putWord(document_, L" : ", 3);
                 writeValue(child);
                 if (i + 1 < count)
