@@ -455,31 +455,44 @@ constexpr WidePairs kWidePairs;
 // "%.17g" of a positive v whose digits seventeenDigits found, into room for 34 characters.
 int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
     static_assert(sizeof(wchar_t) == 4);
-    wchar_t ds[34];  // the digits, and room for the fixed-size copy below
+    int last = 16;  // trailing zeros of the fraction are dropped; the first digit is never 0
+    for (std::uint64_t t = d; t % 10 == 0; t /= 10)
+        --last;
     auto hi = static_cast<std::uint32_t>(d / 100000000u);  // the first 9 digits
     auto lo = static_cast<std::uint32_t>(d % 100000000u);  // the last 8
-    for (int i = 15; i > 7; i -= 2) {
-        std::memcpy(ds + i, &kWidePairs.pair[lo % 100], 8);
+    std::uint64_t pairs[8];                                // digits 1-2, 3-4 ... 15-16
+    for (int j = 7; j > 3; --j) {
+        pairs[j] = kWidePairs.pair[lo % 100];
         lo /= 100;
     }
-    for (int i = 7; i > 0; i -= 2) {
-        std::memcpy(ds + i, &kWidePairs.pair[hi % 100], 8);
+    for (int j = 3; j >= 0; --j) {
+        pairs[j] = kWidePairs.pair[hi % 100];
         hi /= 100;
     }
-    ds[0] = static_cast<wchar_t>(L'0' + hi);
-    int last = 16;  // trailing zeros of the fraction are dropped; the first digit is never 0
-    while (ds[last] == L'0')
-        --last;
+    const auto firstDigit = static_cast<wchar_t>(L'0' + hi);
     if (x >= 0 && x < 17) {
-        // Fixed-size copies: the digits, then the fraction's digits one place on, after the point. What
-        // follows the last digit kept is past the end.
-        std::memcpy(out, ds, 17 * sizeof(wchar_t));
+        // Each pair goes straight to its place: before the point, after it, or on both sides of it.
+        // What follows the last digit kept is past the end.
+        out[0] = firstDigit;
+        for (int j = 0; j < 8; ++j) {
+            const int i = 2 * j + 1;
+            if (i > x) {
+                std::memcpy(out + i + 1, &pairs[j], 8);
+            } else if (i + 1 <= x) {
+                std::memcpy(out + i, &pairs[j], 8);
+            } else {
+                out[i] = static_cast<wchar_t>(pairs[j] & 0xFFFFFFFFu);
+                out[i + 2] = static_cast<wchar_t>(pairs[j] >> 32);
+            }
+        }
         if (last <= x)
             return x + 1;
-        std::memcpy(out + x + 2, ds + x + 1, 16 * sizeof(wchar_t));
         out[x + 1] = L'.';
         return last + 2;
     }
+    wchar_t ds[17];
+    ds[0] = firstDigit;
+    std::memcpy(ds + 1, pairs, sizeof pairs);
     wchar_t* o = out;
     if (x < 0 && x >= -4) {
         *o++ = L'0';
