@@ -82,6 +82,8 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     depth_ = 0;
     collectComments_ = allowComments_;
     popPending(0);
+    for (ShapeCache& shape : shapes_)
+        shape.valid = false;
     keySpans_.clear();
     keyText_.clear();
 
@@ -292,7 +294,7 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
                 const PendingKey& key = keySpans_[keyBase + i];
                 return std::make_pair(key.text ? key.text : keyText_.data() + key.offset, key.length);
             },
-            lastValue_, order_);
+            lastValue_, order_, shapes_[n % 4]);
     } catch (...) {
         // Out of memory: the members read are dropped, and the value is left an empty object if that
         // can be had.
