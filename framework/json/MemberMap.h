@@ -24,6 +24,8 @@ struct StringRep {
 
 // Makes the text of a string value from [text, text + length), cut at its first NUL.
 StringRep* makeString(const wchar_t* text, std::size_t length);
+// The same for a text known to hold no NUL.
+StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length);
 inline void freeString(StringRep* rep) {
     std::free(rep);
 }

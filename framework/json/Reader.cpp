@@ -56,6 +56,25 @@ const wchar_t* findQuoteOrBackslash(const wchar_t* p, const wchar_t* end) {
     return end;
 }
 
+// The first backslash or NUL in [p, end), or end.
+const wchar_t* findBackslashOrNul(const wchar_t* p, const wchar_t* end) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi32(L'\\');
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 4; p += 4) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(block, backslash), _mm_cmpeq_epi32(block, zero));
+        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == L'\\' || *p == L'\0')
+            return p;
+    }
+    return end;
+}
+
 locale_t classicLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
@@ -120,6 +139,15 @@ bool Reader::readValue(Value& current) {
             ok = decodeNumber(token, current);
             break;
         case tokenString: {
+            // Most strings hold neither an escape nor a NUL: one scan, and the text is taken as it stands.
+            const wchar_t* body = token.start + 1;
+            const wchar_t* bodyEnd = token.end - 1;
+            if (findBackslashOrNul(body, bodyEnd) == bodyEnd) {
+                detail::ReaderAccess::setString(
+                    current, detail::makeStringWithoutNul(body, static_cast<std::size_t>(bodyEnd - body)));
+                setOffsets(current, token.start, token.end);
+                break;
+            }
             const wchar_t* text;
             std::size_t length;
             ok = decodeString(token, text, length);

@@ -225,6 +225,15 @@ TEST(JsonReader, EscapesAndSurrogates) {
     Parsed named = parse(L"{\"ab\\u0000cd\":1}");
     ASSERT_TRUE(named.ok);
     EXPECT_EQ(named.root.getMemberNames()[0], std::wstring(L"ab\0cd", 5));
+    // So does a raw NUL inside a string, at any place among the characters read four at a time.
+    for (std::size_t at = 0; at < 9; ++at) {
+        std::wstring text = L"abcdefghi";
+        text[at] = L'\0';
+        EXPECT_EQ(parse(L"[\"" + text + L"\"]").root[0].asString(), text.substr(0, at)) << at;
+        Parsed member = parse(L"{\"" + text + L"\":1}");
+        ASSERT_TRUE(member.ok);
+        EXPECT_EQ(member.root.getMemberNames()[0], text) << at;
+    }
 }
 
 TEST(JsonReader, CommentPlacement) {

@@ -52,6 +52,10 @@ namespace detail {
 StringRep* makeString(const wchar_t* text, std::size_t length) {
     if (const wchar_t* nul = std::wmemchr(text, L'\0', length))
         length = static_cast<std::size_t>(nul - text);
+    return makeStringWithoutNul(text, length);
+}
+
+StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length) {
     if (length > 2147483642u)
         throwLogicError(L"in Json::Value::duplicateAndPrefixStringValue(): length too big for prefixing");
     auto* rep = static_cast<StringRep*>(std::malloc(sizeof(StringRep) + (length + 1) * sizeof(wchar_t)));
@@ -630,7 +634,7 @@ Value::Value(const wchar_t* text) : kind_(stringValue) {
         payload_.string_ = nullptr;
         return;
     }
-    payload_.string_ = detail::makeString(text, std::wcslen(text));
+    payload_.string_ = detail::makeStringWithoutNul(text, std::wcslen(text));
     allocated_ = 1;
 }
 
@@ -683,8 +687,8 @@ void Value::copyPayload(const Value& other) {
     switch (other.kind_) {
         case stringValue:
             if (other.allocated_ && other.payload_.string_ != nullptr) {
-                payload_.string_ =
-                    detail::makeString(other.payload_.string_->text(), other.payload_.string_->length);
+                payload_.string_ = detail::makeStringWithoutNul(other.payload_.string_->text(),
+                                                                other.payload_.string_->length);
                 allocated_ = 1;
             } else {
                 payload_.string_ = other.payload_.string_;
