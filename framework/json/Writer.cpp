@@ -365,7 +365,9 @@ void StyledWriter::writeValue(const Value& value) {
             for (std::size_t i = 0; i < count; ++i) {
                 const detail::ObjectNode* node = object.nodes[i];
                 const Value& child = node->value;
-                writeCommentBeforeValue(child);
+                const bool commented = WriterAccess::hasAnyComment(child);
+                if (commented)
+                    writeCommentBeforeValue(child);
                 writeIndent();
                 // Styled text shows a name up to its first NUL.
                 appendQuoted(document_, node->name(), node->length, true);
@@ -373,7 +375,8 @@ void StyledWriter::writeValue(const Value& value) {
                 writeValue(child);
                 if (i + 1 < count)
                     document_.put(L',');
-                writeCommentAfterValueOnSameLine(child);
+                if (commented)
+                    writeCommentAfterValueOnSameLine(child);
             }
             unindent();
             writeWithIndent(L"}", 1);
@@ -467,7 +470,12 @@ void StyledWriter::writeIndent() {
         if (last != L'\n')
             document_.put(L'\n');
     }
-    document_.put(indentString_.data(), indentString_.size());
+    // The indentation is TABs only.
+    const std::size_t n = indentString_.size();
+    wchar_t* w = document_.room(n);
+    for (std::size_t i = 0; i < n; ++i)
+        w[i] = L'\t';
+    document_.commit(w + n);
 }
 
 void StyledWriter::writeWithIndent(const wchar_t* text, std::size_t length) {
