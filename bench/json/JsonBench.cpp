@@ -3,6 +3,7 @@
 // engine's hot paths. Ends with a table of our time divided by each peer's time.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -274,6 +275,42 @@ void lohmannStyled(benchmark::State& state, const Document* d) {
         benchmark::DoNotOptimize(d->lohmann.dump(1, '\t'));
 }
 
+// ---- Memory of a parsed document --------------------------------------------------------------------
+
+// Heap bytes in use (small blocks and mapped large ones), malloc's own overhead included.
+long heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+// The heap a parsed document holds once its reader is gone.
+void oursMemory(benchmark::State& state, const Document* d) {
+    long bytes = 0;
+    for (auto _ : state) {
+        const long before = heapInUse();
+        Json::Value root;
+        {
+            Json::Reader reader;
+            reader.parse(d->text.data(), d->text.data() + d->text.size(), root);
+        }
+        bytes = heapInUse() - before;
+        benchmark::DoNotOptimize(root);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void rapidMemory(benchmark::State& state, const Document* d) {
+    long bytes = 0;
+    for (auto _ : state) {
+        const long before = heapInUse();
+        WDocument doc;
+        doc.Parse(d->text.c_str());
+        bytes = heapInUse() - before;
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 // ---- The engine's hot paths --------------------------------------------------------------------------
 
 Json::Value orderRecord(int members) {
@@ -330,7 +367,22 @@ void getIntMiss(benchmark::State& state) {
 
 // ---- Ratios ------------------------------------------------------------------------------------------
 
-using OlvexBench::RatioReporter;
+// Ratios from the median of repeated runs when there are repetitions, else from the single run.
+class MedianReporter : public OlvexBench::RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            if (auto it = run.counters.find("bytes"); it != run.counters.end())
+                bytes[run.run_name.str()] = it->second.value;
+        }
+    }
+    std::map<std::string, double> bytes;
+};
 
 }  // namespace
 
@@ -357,6 +409,10 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((base + "/nlohmann").c_str(), lohmann[op], &doc)
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("memory/" + name + "/ours").c_str(), oursMemory, &doc)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("memory/" + name + "/rapidjson").c_str(), rapidMemory, &doc)
+            ->Unit(benchmark::kMillisecond);
     }
     // The peers take no comments; this one is timed for our reader alone.
     static const std::wstring comments = sameLineCommentsDocument();
@@ -376,7 +432,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("record/GetJsonIntMiss40", getIntMiss);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nour time / peer time (below 1: we are faster)\n");
@@ -392,6 +448,15 @@ int main(int argc, char** argv) {
                 std::printf("%-22s %12.2f %12.2f\n", (std::string(name) + "/" + op).c_str(),
                             t("ours") / t("rapidjson"), t("ours") / t("nlohmann"));
         }
+    }
+    std::printf("\nheap held by the parsed document (bytes)\n");
+    std::printf("%-22s %12s %12s %12s\n", "document", "ours", "RapidJSON", "ratio");
+    for (auto& [name, doc] : documents()) {
+        auto it = reporter.bytes.find("memory/" + name + "/ours");
+        auto rt = reporter.bytes.find("memory/" + name + "/rapidjson");
+        if (it != reporter.bytes.end() && rt != reporter.bytes.end() && rt->second > 0)
+            std::printf("%-22s %12.0f %12.0f %12.2f\n", name.c_str(), it->second, rt->second,
+                        it->second / rt->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -24,6 +24,8 @@ struct StringRep {
 
 // Makes the text of a string value from [text, text + length), cut at its first NUL.
 StringRep* makeString(const wchar_t* text, std::size_t length);
+// The same for a text known to hold no NUL.
+StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length);
 inline void freeString(StringRep* rep) {
     std::free(rep);
 }
@@ -256,7 +258,7 @@ private:
 void destroyTree(MapBase* map) noexcept;
 
 // The text of a real number: "%.17g", except that -0 keeps its sign as -0.0 so it reads back as a real.
-// Writes at most 32 characters; returns the count. Non-finite values are the caller's business.
+// Needs room for 40 characters; returns the count written. Non-finite values are the caller's business.
 int formatReal(double value, wchar_t* out);
 // Decimal digits of an integer; writes at most 21 characters; returns the count.
 int formatInt(LargestInt value, wchar_t* out);
@@ -364,9 +366,11 @@ public:
     // each later value had been read into the earlier member: the last value wins, and a comment slot
     // the last occurrence left empty keeps the latest earlier comment. The values of folded names stay
     // in place for the caller to release. `order` is scratch.
-    template <typename At, typename KeyAt>
+    // `shape` remembers the member order of the last object whose names came out of order and without
+    // repeats (names, lengths, order, valid): records of one shape are then put in order unsorted.
+    template <typename At, typename KeyAt, typename Shape>
     static void setMembers(Value& v, std::size_t n, At&& at, KeyAt&& keyAt, Value*& lastValue,
-                           std::vector<std::pair<std::uint64_t, std::uint32_t>>& order) {
+                           std::vector<std::pair<std::uint64_t, std::uint32_t>>& order, Shape& shape) {
         auto less = [&](std::uint32_t x, std::uint32_t y) {
             const auto [a, la] = keyAt(x);
             const auto [b, lb] = keyAt(y);
@@ -376,7 +380,23 @@ public:
         for (std::size_t i = 1; i < n && sorted; ++i)
             sorted = less(static_cast<std::uint32_t>(i - 1), static_cast<std::uint32_t>(i));
         order.clear();
-        if (!sorted) {
+        bool known = false;
+        if (!sorted && shape.valid && shape.lengths.size() == n) {
+            known = true;
+            std::size_t offset = 0;
+            for (std::size_t i = 0; i < n && known; ++i) {
+                const auto [name, length] = keyAt(static_cast<std::uint32_t>(i));
+                known = length == shape.lengths[i] &&
+                        std::wmemcmp(name, shape.names.data() + offset, length) == 0;
+                offset += length;
+            }
+            if (known) {
+                order.resize(n);
+                for (std::size_t i = 0; i < n; ++i)
+                    order[i].second = shape.order[i];
+            }
+        }
+        if (!sorted && !known) {
             // Each entry carries the bytes of its name's first four characters as compared (zeros past
             // the end), so that most comparisons need not look at the names.
             order.resize(n);
@@ -425,6 +445,19 @@ public:
                 i = j;
             }
             order.resize(out);
+            // Remembered only without repeats, whose folding has effects beyond the order.
+            shape.valid = out == n;
+            if (shape.valid) {
+                shape.names.clear();
+                shape.lengths.resize(n);
+                shape.order.resize(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto [name, length] = keyAt(static_cast<std::uint32_t>(i));
+                    shape.names.append(name, length);
+                    shape.lengths[i] = length;
+                    shape.order[i] = order[i].second;
+                }
+            }
         }
         const std::size_t count = sorted ? n : order.size();
         auto entry = [&](std::size_t i) { return sorted ? static_cast<std::uint32_t>(i) : order[i].second; };
@@ -454,7 +487,14 @@ public:
 
 class WriterAccess {
 public:
-    static const wchar_t* text(const Value& v, std::uint32_t* length) { return v.stringText(length); }
+    static const wchar_t* text(const Value& v, std::uint32_t* length) {
+        if (v.payload_.string_ == nullptr) {
+            *length = 0;
+            return nullptr;
+        }
+        *length = v.payload_.string_->length;
+        return v.payload_.string_->text();
+    }
     static const ObjectMap& object(const Value& v) { return *static_cast<const ObjectMap*>(v.payload_.map_); }
     static const ArrayMap& array(const Value& v) { return *static_cast<const ArrayMap*>(v.payload_.map_); }
     static LargestInt intValue(const Value& v) { return v.payload_.int_; }

@@ -56,6 +56,25 @@ const wchar_t* findQuoteOrBackslash(const wchar_t* p, const wchar_t* end) {
     return end;
 }
 
+// The first backslash or NUL in [p, end), or end.
+const wchar_t* findBackslashOrNul(const wchar_t* p, const wchar_t* end) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi32(L'\\');
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 4; p += 4) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(block, backslash), _mm_cmpeq_epi32(block, zero));
+        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == L'\\' || *p == L'\0')
+            return p;
+    }
+    return end;
+}
+
 locale_t classicLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
@@ -82,6 +101,8 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     depth_ = 0;
     collectComments_ = allowComments_;
     popPending(0);
+    for (ShapeCache& shape : shapes_)
+        shape.valid = false;
     keySpans_.clear();
     keyText_.clear();
 
@@ -118,6 +139,15 @@ bool Reader::readValue(Value& current) {
             ok = decodeNumber(token, current);
             break;
         case tokenString: {
+            // Most strings hold neither an escape nor a NUL: one scan, and the text is taken as it stands.
+            const wchar_t* body = token.start + 1;
+            const wchar_t* bodyEnd = token.end - 1;
+            if (findBackslashOrNul(body, bodyEnd) == bodyEnd) {
+                detail::ReaderAccess::setString(
+                    current, detail::makeStringWithoutNul(body, static_cast<std::size_t>(bodyEnd - body)));
+                setOffsets(current, token.start, token.end);
+                break;
+            }
             const wchar_t* text;
             std::size_t length;
             ok = decodeString(token, text, length);
@@ -292,7 +322,7 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
                 const PendingKey& key = keySpans_[keyBase + i];
                 return std::make_pair(key.text ? key.text : keyText_.data() + key.offset, key.length);
             },
-            lastValue_, order_);
+            lastValue_, order_, shapes_[n % 4]);
     } catch (...) {
         // Out of memory: the members read are dropped, and the value is left an empty object if that
         // can be had.

@@ -121,6 +121,16 @@ private:
     std::wstring keyText_;
     std::vector<PendingKey> keySpans_;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;
+    // The member order of the last object read whose names came out of order and without repeats, one
+    // for each member count modulo 4 (nested records of other shapes then keep theirs), so that records
+    // of one shape (the same names in the same order) are put in order without a sort.
+    struct ShapeCache {
+        std::wstring names;
+        std::vector<std::uint32_t> lengths;
+        std::vector<std::uint32_t> order;
+        bool valid = false;
+    };
+    ShapeCache shapes_[4];
     // What the tokenizer gathered from the last number token, so that it is decoded without a second
     // pass: the digits as one integer, the power of ten that applies to them, and whether the token
     // is a plain integer within its limit or a real simple enough for the quick decoder.

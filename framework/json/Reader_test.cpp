@@ -225,6 +225,15 @@ TEST(JsonReader, EscapesAndSurrogates) {
     Parsed named = parse(L"{\"ab\\u0000cd\":1}");
     ASSERT_TRUE(named.ok);
     EXPECT_EQ(named.root.getMemberNames()[0], std::wstring(L"ab\0cd", 5));
+    // So does a raw NUL inside a string, at any place among the characters read four at a time.
+    for (std::size_t at = 0; at < 9; ++at) {
+        std::wstring text = L"abcdefghi";
+        text[at] = L'\0';
+        EXPECT_EQ(parse(L"[\"" + text + L"\"]").root[0].asString(), text.substr(0, at)) << at;
+        Parsed member = parse(L"{\"" + text + L"\":1}");
+        ASSERT_TRUE(member.ok);
+        EXPECT_EQ(member.root.getMemberNames()[0], text) << at;
+    }
 }
 
 TEST(JsonReader, CommentPlacement) {
@@ -351,6 +360,42 @@ TEST(JsonReader, RepeatedNamesKeepTheLastValue) {
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
         return Value(a) < Value(b);
     }));
+}
+
+// Records read one after another in one document come out as each does when read alone: the same
+// names in the same or another order, repeats among them, other member counts, nested records.
+TEST(JsonReader, RecordsInARowReadAsAlone) {
+    const std::vector<std::wstring> records = {
+        L"{\"b\":1,\"a\":2,\"c\":3}",
+        L"{\"b\":4,\"a\":5,\"c\":6}",
+        L"{\"b\":7,\"b\":8,\"a\":9}",
+        L"{\"b\":10 /* b */,\"a\":11,\"b\":12}",
+        L"{\"b\":13,\"a\":14,\"c\":15}",
+        L"{\"c\":16,\"a\":17,\"b\":18}",
+        L"{\"b\":19,\"a\":20,\"d\":21}",
+        L"{\"bb\":22,\"a\":23,\"c\":24}",
+        L"{\"b\":25,\"a\":{\"y\":1,\"x\":2},\"c\":{\"y\":3,\"x\":4,\"z\":5,\"w\":6,\"v\":7}}",
+        L"{\"b\":26,\"a\":{\"y\":8,\"x\":9},\"c\":{\"y\":10,\"x\":11,\"z\":12,\"w\":13,\"v\":14}}",
+        L"{\"b\":27,\"a\":28,\"c\":29}",
+    };
+    std::wstring all = L"[";
+    for (std::size_t i = 0; i < records.size(); ++i)
+        all += (i ? L"," : L"") + records[i];
+    all += L"]";
+    Parsed together = parse(all);
+    ASSERT_TRUE(together.ok);
+    ASSERT_EQ(together.root.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Parsed alone = parse(records[i]);
+        ASSERT_TRUE(alone.ok);
+        EXPECT_EQ(together.root[static_cast<Json::ArrayIndex>(i)], alone.root) << i;
+        EXPECT_EQ(together.root[static_cast<Json::ArrayIndex>(i)].toStyledString(),
+                  alone.root.toStyledString())
+            << i;
+    }
+    EXPECT_EQ(together.root[3][L"b"], Value(12));
+    EXPECT_EQ(together.root[3][L"b"].getComment(Json::commentSameLine), L"/* b */");
+    EXPECT_EQ(together.root[5].getMemberNames(), (Value::Members{L"a", L"b", L"c"}));
 }
 
 TEST(JsonReader, FailureKeepsWhatWasRead) {

@@ -2,6 +2,7 @@
 // strings, objects and arrays; the library's exceptions.
 #include "framework/json/Value.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +52,10 @@ namespace detail {
 StringRep* makeString(const wchar_t* text, std::size_t length) {
     if (const wchar_t* nul = std::wmemchr(text, L'\0', length))
         length = static_cast<std::size_t>(nul - text);
+    return makeStringWithoutNul(text, length);
+}
+
+StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length) {
     if (length > 2147483642u)
         throwLogicError(L"in Json::Value::duplicateAndPrefixStringValue(): length too big for prefixing");
     auto* rep = static_cast<StringRep*>(std::malloc(sizeof(StringRep) + (length + 1) * sizeof(wchar_t)));
@@ -349,6 +354,175 @@ void destroyTree(MapBase* root) noexcept {
     }
 }
 
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+
+// The nearest doubles to 10^-6 ... 10^39, for a first guess of a number's decimal exponent.
+constexpr double kDoublePowers[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                    1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
+                                    1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29,
+                                    1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
+
+using Wide = unsigned __int128;
+
+Wide powerOfTen(int p) {
+    return p < 20 ? Wide(kPowersOfTen[p]) : Wide(kPowersOfTen[19]) * kPowersOfTen[p - 19];
+}
+
+// The 17 significant digits of a positive v, rounded exactly as printf rounds (to nearest, ties to
+// even), as an integer in [10^16, 10^17) with the decimal exponent of its first digit. Works on exact
+// 128-bit products, so only numbers from 10^-6 to 10^38 qualify; false for the rest.
+bool seventeenDigits(double v, std::uint64_t& digits, int& exponent) {
+    if (!(v >= 1e-6 && v < 1e38))
+        return false;
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int e = static_cast<int>(bits >> 52) - 1075;  // v = m * 2^e, exactly
+    int k = ((e + 52) * 78913) >> 18;                   // floor(log10(2^(e+52))), then one step up
+    k += v >= kDoublePowers[k + 7];
+    // The guess is at most one off; the integer part of v * 10^(16-k) tells.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int p = 16 - k;
+        if (p > 22 || p < -22)
+            return false;
+        std::uint64_t q;
+        bool up = false;
+        if (p >= 0) {
+            const Wide n = Wide(m) * powerOfTen(p);
+            if (e >= 0) {
+                q = static_cast<std::uint64_t>(n << e);
+            } else {
+                const int shift = -e;
+                const Wide rest = n & ((Wide(1) << shift) - 1);
+                const Wide half = Wide(1) << (shift - 1);
+                q = static_cast<std::uint64_t>(n >> shift);
+                up = rest > half || (rest == half && (q & 1));
+            }
+        } else {
+            const Wide x = Wide(m) << e;
+            const Wide d = powerOfTen(-p);
+            const Wide whole = x / d;
+            const Wide rest = x - whole * d;
+            q = static_cast<std::uint64_t>(whole);
+            up = 2 * rest > d || (2 * rest == d && (q & 1));
+        }
+        if (q < kPowersOfTen[16]) {
+            --k;
+            continue;
+        }
+        if (q >= kPowersOfTen[17]) {
+            ++k;
+            continue;
+        }
+        q += up;
+        if (q == kPowersOfTen[17]) {
+            q = kPowersOfTen[16];
+            ++k;
+        }
+        digits = q;
+        exponent = k;
+        return true;
+    }
+    return false;
+}
+
+// Two decimal digits as two wide characters in one word, for the digit pairs 00 to 99.
+struct WidePairs {
+    std::uint64_t pair[100];
+    constexpr WidePairs() : pair() {
+        for (int i = 0; i < 100; ++i)
+            pair[i] = std::uint64_t('0' + i / 10) | (std::uint64_t('0' + i % 10) << 32);
+    }
+};
+constexpr WidePairs kWidePairs;
+
+// "%.17g" of a positive v whose digits seventeenDigits found, into room for 34 characters.
+int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
+    static_assert(sizeof(wchar_t) == 4);
+    int last = 16;  // trailing zeros of the fraction are dropped; the first digit is never 0
+    for (std::uint64_t t = d; t % 10 == 0; t /= 10)
+        --last;
+    auto hi = static_cast<std::uint32_t>(d / 100000000u);  // the first 9 digits
+    auto lo = static_cast<std::uint32_t>(d % 100000000u);  // the last 8
+    std::uint64_t pairs[8];                                // digits 1-2, 3-4 ... 15-16
+    for (int j = 7; j > 3; --j) {
+        pairs[j] = kWidePairs.pair[lo % 100];
+        lo /= 100;
+    }
+    for (int j = 3; j >= 0; --j) {
+        pairs[j] = kWidePairs.pair[hi % 100];
+        hi /= 100;
+    }
+    const auto firstDigit = static_cast<wchar_t>(L'0' + hi);
+    if (x >= 0 && x < 17) {
+        // Each pair goes straight to its place: before the point, after it, or on both sides of it.
+        // What follows the last digit kept is past the end.
+        out[0] = firstDigit;
+        for (int j = 0; j < 8; ++j) {
+            const int i = 2 * j + 1;
+            if (i > x) {
+                std::memcpy(out + i + 1, &pairs[j], 8);
+            } else if (i + 1 <= x) {
+                std::memcpy(out + i, &pairs[j], 8);
+            } else {
+                out[i] = static_cast<wchar_t>(pairs[j] & 0xFFFFFFFFu);
+                out[i + 2] = static_cast<wchar_t>(pairs[j] >> 32);
+            }
+        }
+        if (last <= x)
+            return x + 1;
+        out[x + 1] = L'.';
+        return last + 2;
+    }
+    wchar_t ds[17];
+    ds[0] = firstDigit;
+    std::memcpy(ds + 1, pairs, sizeof pairs);
+    wchar_t* o = out;
+    if (x < 0 && x >= -4) {
+        *o++ = L'0';
+        *o++ = L'.';
+        for (int i = 0; i < -x - 1; ++i)
+            *o++ = L'0';
+        for (int i = 0; i <= last; ++i)
+            *o++ = ds[i];
+        return static_cast<int>(o - out);
+    }
+    *o++ = ds[0];
+    if (last > 0) {
+        *o++ = L'.';
+        for (int i = 1; i <= last; ++i)
+            *o++ = ds[i];
+    }
+    *o++ = L'e';
+    *o++ = x < 0 ? L'-' : L'+';
+    const int ax = x < 0 ? -x : x;  // 4 < ax < 39 here
+    std::memcpy(o, &kWidePairs.pair[ax], 8);
+    o += 2;
+    return static_cast<int>(o - out);
+}
+
+}  // namespace
+
 int formatInt(LargestInt value, wchar_t* out) {
     if (value < 0) {
         out[0] = L'-';
@@ -359,29 +533,46 @@ int formatInt(LargestInt value, wchar_t* out) {
 
 int formatUInt(LargestUInt value, wchar_t* out) {
     wchar_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    wchar_t* p = digits + 24;
+    while (value >= 100) {
+        p -= 2;
+        std::memcpy(p, &kWidePairs.pair[value % 100], 8);
+        value /= 100;
+    }
+    if (value >= 10) {
+        p -= 2;
+        std::memcpy(p, &kWidePairs.pair[value], 8);
+    } else {
+        *--p = static_cast<wchar_t>(L'0' + value);
+    }
+    const int n = static_cast<int>(digits + 24 - p);
     for (int i = 0; i < n; ++i)
-        out[i] = digits[n - 1 - i];
+        out[i] = p[i];
     return n;
 }
 
 int formatReal(double value, wchar_t* out) {
-    char buffer[40];
-    int n;
     if (value == 0.0 && std::signbit(value)) {
-        std::memcpy(buffer, "-0.0", 4);
-        n = 4;
-    } else {
-        // As "%.17g" in the classic locale.
-        auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 17);
-        n = static_cast<int>(result.ptr - buffer);
+        std::wmemcpy(out, L"-0.0", 4);
+        return 4;
     }
+    int sign = 0;
+    double magnitude = value;
+    if (value < 0) {
+        out[0] = L'-';
+        sign = 1;
+        magnitude = -value;
+    }
+    std::uint64_t digits;
+    int exponent;
+    if (seventeenDigits(magnitude, digits, exponent))
+        return sign + formatSeventeen(digits, exponent, out + sign);
+    // As "%.17g" in the classic locale, for zero and the far ends of the range.
+    char buffer[40];
+    auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 17);
+    const int n = static_cast<int>(result.ptr - buffer);
     for (int i = 0; i < n; ++i)
-        out[i] = buffer[i] == ',' ? L'.' : static_cast<wchar_t>(buffer[i]);
+        out[i] = static_cast<wchar_t>(buffer[i]);
     return n;
 }
 
@@ -443,7 +634,7 @@ Value::Value(const wchar_t* text) : kind_(stringValue) {
         payload_.string_ = nullptr;
         return;
     }
-    payload_.string_ = detail::makeString(text, std::wcslen(text));
+    payload_.string_ = detail::makeStringWithoutNul(text, std::wcslen(text));
     allocated_ = 1;
 }
 
@@ -496,8 +687,8 @@ void Value::copyPayload(const Value& other) {
     switch (other.kind_) {
         case stringValue:
             if (other.allocated_ && other.payload_.string_ != nullptr) {
-                payload_.string_ =
-                    detail::makeString(other.payload_.string_->text(), other.payload_.string_->length);
+                payload_.string_ = detail::makeStringWithoutNul(other.payload_.string_->text(),
+                                                                other.payload_.string_->length);
                 allocated_ = 1;
             } else {
                 payload_.string_ = other.payload_.string_;

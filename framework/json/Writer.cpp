@@ -1,105 +1,254 @@
 // The compact and the styled writer, their scalar texts, and the text forms of Json::Value.
 #include "framework/json/Writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
+#include <new>
+#include <stdexcept>
 
 #include "framework/json/MemberMap.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Json {
+
+namespace detail {
+
+TextBuffer& TextBuffer::operator=(const TextBuffer& other) {
+    if (this != &other) {
+        clear();
+        put(other.data(), other.size());
+    }
+    return *this;
+}
+
+TextBuffer::~TextBuffer() {
+    std::free(begin_);
+}
+
+void TextBuffer::put(const wchar_t* text, std::size_t n) {
+    wchar_t* w = room(n);
+    if (n != 0)
+        std::wmemcpy(w, text, n);
+    p_ = w + n;
+}
+
+void TextBuffer::grow(std::size_t n) {
+    const std::size_t used = size();
+    const std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
+    std::size_t wanted = capacity * 2;
+    if (wanted < used + n)
+        wanted = used + n;
+    if (wanted < 256)
+        wanted = 256;
+    if (wanted > std::wstring().max_size())
+        throw std::length_error("JSON text too long");
+    auto* grown = static_cast<wchar_t*>(std::realloc(begin_, wanted * sizeof(wchar_t)));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    begin_ = grown;
+    p_ = grown + used;
+    end_ = grown + wanted;
+}
+
+std::wstring TextBuffer::take() {
+    std::wstring out(begin_ ? begin_ : L"", size());
+    clear();
+    return out;
+}
+
+}  // namespace detail
 
 namespace {
 
+using detail::TextBuffer;
 using detail::WriterAccess;
 
-// Appends text as a JSON string: quotation marks, and the escapes of the quotation mark, the backslash
-// and the characters below 32 (NUL included, which only a member name can hold).
-void appendQuoted(std::wstring& out, const wchar_t* text, std::size_t length) {
-    static const wchar_t kHex[] = L"0123456789ABCDEF";
-    out += L'"';
-    const wchar_t* run = text;
-    const wchar_t* end = text + length;
-    bool reserved = false;
-    for (const wchar_t* p = text; p != end; ++p) {
-        const wchar_t c = *p;
-        if (c != L'"' && c != L'\\' && static_cast<std::uint32_t>(c) >= 0x20)
-            continue;
-        if (!reserved) {
-            out.reserve(out.size() + 2 * length + 3);
-            reserved = true;
+bool needsEscape(wchar_t c) {
+    return c == L'"' || c == L'\\' || static_cast<std::uint32_t>(c) < 0x20;
+}
+
+// Copies [p, end) to w up to the first character that a JSON string must escape; returns that
+// character's position, or end. w has room for end - p characters.
+const wchar_t* copyPlain(const wchar_t* p, const wchar_t* end, wchar_t* w) {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i quote = _mm_set1_epi32(L'"');
+    const __m128i backslash = _mm_set1_epi32(L'\\');
+    // Unsigned c < 0x20, as a signed comparison of the values with their top bit flipped.
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i below = _mm_set1_epi32(static_cast<int>(0x80000020u));
+    for (; end - p >= 4; p += 4, w += 4) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
+                         _mm_cmplt_epi32(_mm_xor_si128(block, flip), below));
+        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit))) {
+            const int n = std::countr_zero(static_cast<unsigned>(mask));
+            for (int i = 0; i < n; ++i)
+                w[i] = p[i];
+            return p + n;
         }
-        out.append(run, p);
-        run = p + 1;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+    }
+#endif
+    for (; p != end; ++p, ++w) {
+        if (needsEscape(*p))
+            return p;
+        *w = *p;
+    }
+    return end;
+}
+
+// Appends text as a JSON string: quotation marks, and the escapes of the quotation mark, the backslash
+// and the characters below 32 (NUL included, which only a member name can hold). With stopAtNul the
+// text ends at its first NUL.
+void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length, bool stopAtNul = false) {
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    const wchar_t* end = text + length;
+    // Most texts need no escape: copied as they are scanned.
+    wchar_t* start = out.room(length + 2);
+    const wchar_t* first = copyPlain(text, end, start + 1);
+    if (first != end && stopAtNul) {
+        if (const wchar_t* nul = std::wmemchr(first, L'\0', static_cast<std::size_t>(end - first)))
+            end = nul;
+    }
+    if (first == end) {
+        const std::size_t n = static_cast<std::size_t>(end - text);
+        start[0] = L'"';
+        start[1 + n] = L'"';
+        out.commit(start + n + 2);
+        return;
+    }
+    // The rest is measured first, so that room is made once; the plain part copied stays.
+    const std::size_t done = static_cast<std::size_t>(first - text);
+    std::size_t total = static_cast<std::size_t>(end - first) + 1;
+    for (const wchar_t* p = first; p != end; ++p) {
+        const wchar_t c = *p;
+        if (!needsEscape(c))
+            continue;
         switch (c) {
             case L'"':
-                out += L"\\\"";
-                break;
             case L'\\':
-                out += L"\\\\";
-                break;
             case L'\b':
-                out += L"\\b";
-                break;
             case L'\f':
-                out += L"\\f";
-                break;
             case L'\n':
-                out += L"\\n";
-                break;
             case L'\r':
-                out += L"\\r";
-                break;
             case L'\t':
-                out += L"\\t";
+                total += 1;
                 break;
-            default: {
-                const wchar_t escape[6] = {L'\\', L'u', L'0', L'0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-                out.append(escape, 6);
+            default:
+                total += 5;
                 break;
-            }
         }
     }
-    out.append(run, end);
-    out += L'"';
+    out.commit(start + 1 + done);
+    wchar_t* w = out.room(total);
+    w[-1 - static_cast<std::ptrdiff_t>(done)] = L'"';
+    for (const wchar_t* p = first; p != end; ++p) {
+        const wchar_t c = *p;
+        if (!needsEscape(c)) {
+            *w++ = c;
+            continue;
+        }
+        *w++ = L'\\';
+        switch (c) {
+            case L'"':
+                *w++ = L'"';
+                break;
+            case L'\\':
+                *w++ = L'\\';
+                break;
+            case L'\b':
+                *w++ = L'b';
+                break;
+            case L'\f':
+                *w++ = L'f';
+                break;
+            case L'\n':
+                *w++ = L'n';
+                break;
+            case L'\r':
+                *w++ = L'r';
+                break;
+            case L'\t':
+                *w++ = L't';
+                break;
+            default:
+                *w++ = L'u';
+                *w++ = L'0';
+                *w++ = L'0';
+                *w++ = kHex[(c >> 4) & 0xF];
+                *w++ = kHex[c & 0xF];
+                break;
+        }
+    }
+    *w++ = L'"';
+    out.commit(w);
+}
+
+void putWord(TextBuffer& out, const wchar_t* word, int n) {
+    wchar_t* w = out.room(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        w[i] = word[i];
+    out.commit(w + n);
 }
 
 // The scalar text of null, a number or a boolean.
-void appendScalar(std::wstring& out, const Value& value) {
-    wchar_t buffer[48];
-    int n = 0;
+void appendScalar(TextBuffer& out, const Value& value) {
     switch (value.type()) {
-        case intValue:
-            n = detail::formatInt(WriterAccess::intValue(value), buffer);
-            break;
-        case uintValue:
-            n = detail::formatUInt(WriterAccess::uintValue(value), buffer);
-            break;
+        case intValue: {
+            wchar_t* w = out.room(24);
+            out.commit(w + detail::formatInt(WriterAccess::intValue(value), w));
+            return;
+        }
+        case uintValue: {
+            wchar_t* w = out.room(24);
+            out.commit(w + detail::formatUInt(WriterAccess::uintValue(value), w));
+            return;
+        }
         case realValue: {
             const double d = WriterAccess::realValue(value);
             if (!std::isfinite(d)) {
-                out += L"null";
+                putWord(out, L"null", 4);
                 return;
             }
-            n = detail::formatReal(d, buffer);
-            break;
+            wchar_t* w = out.room(40);
+            out.commit(w + detail::formatReal(d, w));
+            return;
         }
         case booleanValue:
-            out += WriterAccess::boolValue(value) ? L"true" : L"false";
+            if (WriterAccess::boolValue(value))
+                putWord(out, L"true", 4);
+            else
+                putWord(out, L"false", 5);
             return;
         default:
-            out += L"null";
+            putWord(out, L"null", 4);
             return;
     }
-    out.append(buffer, static_cast<std::size_t>(n));
 }
 
-void appendString(std::wstring& out, const Value& value) {
+void appendString(TextBuffer& out, const Value& value) {
     std::uint32_t length;
     const wchar_t* text = WriterAccess::text(value, &length);
     if (text == nullptr)
-        out += L"\"\"";
+        putWord(out, L"\"\"", 2);
     else
         appendQuoted(out, text, length);
+}
+
+// Room for the text of a value read from a document: about what its own text took, at most 16M
+// characters (the offsets are only a hint; growing covers the rest).
+void reserveFor(TextBuffer& out, const Value& root) {
+    const std::ptrdiff_t span = root.getOffsetLimit() - root.getOffsetStart();
+    if (span > 0)
+        out.room(static_cast<std::size_t>(std::min<std::ptrdiff_t>(span, std::ptrdiff_t(1) << 23)) * 2 + 64);
 }
 
 }  // namespace
@@ -112,48 +261,50 @@ StyledWriter::~StyledWriter() = default;
 
 std::wstring FastWriter::write(const Value& root) {
     document_.clear();
+    reserveFor(document_, root);
     writeValue(root);
     if (!omitEndingLineFeed_)
-        document_ += L'\n';
-    std::wstring out;
-    out.swap(document_);
-    return out;
+        document_.put(L'\n');
+    return document_.take();
 }
 
 void FastWriter::writeValue(const Value& value) {
     switch (value.type()) {
         case nullValue:
             if (!dropNullPlaceholders_)
-                document_ += L"null";
+                putWord(document_, L"null", 4);
             break;
         case stringValue:
             appendString(document_, value);
             break;
         case arrayValue: {
             const detail::ArrayMap& array = WriterAccess::array(value);
-            document_ += L'[';
+            document_.put(L'[');
             std::size_t farCursor = 0;
             for (std::uint64_t i = 0; i < array.size; ++i) {
                 if (i > 0)
-                    document_ += L',';
+                    document_.put(L',');
                 writeValue(array.elementOrNull(i, farCursor));
             }
-            document_ += L']';
+            document_.put(L']');
             break;
         }
         case objectValue: {
             const detail::ObjectMap& object = WriterAccess::object(value);
-            document_ += L'{';
+            document_.put(L'{');
             bool first = true;
             for (const detail::ObjectNode* node : object.nodes) {
                 if (!first)
-                    document_ += L',';
+                    document_.put(L',');
                 first = false;
                 appendQuoted(document_, node->name(), node->length);
-                document_ += yamlCompatibilityEnabled_ ? L": " : L":";
+                if (yamlCompatibilityEnabled_)
+                    putWord(document_, L": ", 2);
+                else
+                    document_.put(L':');
                 writeValue(node->value);
             }
-            document_ += L'}';
+            document_.put(L'}');
             break;
         }
         default:
@@ -166,33 +317,39 @@ void FastWriter::writeValue(const Value& value) {
 
 std::wstring StyledWriter::write(const Value& root) {
     document_.clear();
+    reserveFor(document_, root);
     addChildValues_ = false;
     indentString_.clear();
     writeCommentBeforeValue(root);
     writeValue(root);
     writeCommentAfterValueOnSameLine(root);
-    document_ += L'\n';
-    std::wstring out;
-    out.swap(document_);
-    return out;
+    document_.put(L'\n');
+    return document_.take();
 }
 
 void StyledWriter::pushValue(const wchar_t* text, std::size_t length) {
     if (addChildValues_) {
         childValues_.emplace_back(childText_.size(), length);
-        childText_.append(text, length);
+        childText_.put(text, length);
     } else {
-        document_.append(text, length);
+        document_.put(text, length);
     }
+}
+
+void StyledWriter::pushed(std::size_t start) {
+    if (addChildValues_)
+        childValues_.emplace_back(start, childText_.size() - start);
 }
 
 void StyledWriter::writeValue(const Value& value) {
     switch (value.type()) {
-        case stringValue:
-            scalar_.clear();
-            appendString(scalar_, value);
-            pushValue(scalar_.data(), scalar_.size());
+        case stringValue: {
+            TextBuffer& out = scalarOut();
+            const std::size_t start = out.size();
+            appendString(out, value);
+            pushed(start);
             break;
+        }
         case arrayValue:
             writeArrayValue(value);
             break;
@@ -208,28 +365,30 @@ void StyledWriter::writeValue(const Value& value) {
             for (std::size_t i = 0; i < count; ++i) {
                 const detail::ObjectNode* node = object.nodes[i];
                 const Value& child = node->value;
-                writeCommentBeforeValue(child);
-                // Styled text shows a name up to its first NUL.
-                const wchar_t* nul = std::wmemchr(node->name(), L'\0', node->length);
-                const std::size_t nameLength =
-                    nul ? static_cast<std::size_t>(nul - node->name()) : node->length;
+                const bool commented = WriterAccess::hasAnyComment(child);
+                if (commented)
+                    writeCommentBeforeValue(child);
                 writeIndent();
-                appendQuoted(document_, node->name(), nameLength);
-                document_ += L" : ";
+                // Styled text shows a name up to its first NUL.
+                appendQuoted(document_, node->name(), node->length, true);
+                putWord(document_, L" : ", 3);
                 writeValue(child);
                 if (i + 1 < count)
-                    document_ += L',';
-                writeCommentAfterValueOnSameLine(child);
+                    document_.put(L',');
+                if (commented)
+                    writeCommentAfterValueOnSameLine(child);
             }
             unindent();
             writeWithIndent(L"}", 1);
             break;
         }
-        default:
-            scalar_.clear();
-            appendScalar(scalar_, value);
-            pushValue(scalar_.data(), scalar_.size());
+        default: {
+            TextBuffer& out = scalarOut();
+            const std::size_t start = out.size();
+            appendScalar(out, value);
+            pushed(start);
             break;
+        }
     }
 }
 
@@ -257,20 +416,20 @@ void StyledWriter::writeArrayValue(const Value& value) {
                 writeValue(child);
             }
             if (i + 1 < size)
-                document_ += L',';
+                document_.put(L',');
             writeCommentAfterValueOnSameLine(child);
         }
         unindent();
         writeWithIndent(L"]", 1);
     } else {
-        document_ += L"[ ";
+        putWord(document_, L"[ ", 2);
         for (std::uint64_t i = 0; i < size; ++i) {
             if (i > 0)
-                document_ += L", ";
+                putWord(document_, L", ", 2);
             const auto [offset, length] = childValues_[i];
-            document_.append(childText_.data() + offset, length);
+            document_.put(childText_.data() + offset, length);
         }
-        document_ += L" ]";
+        putWord(document_, L" ]", 2);
     }
 }
 
@@ -309,14 +468,19 @@ void StyledWriter::writeIndent() {
         if (last == L'\t')
             return;
         if (last != L'\n')
-            document_ += L'\n';
+            document_.put(L'\n');
     }
-    document_ += indentString_;
+    // The indentation is TABs only.
+    const std::size_t n = indentString_.size();
+    wchar_t* w = document_.room(n);
+    for (std::size_t i = 0; i < n; ++i)
+        w[i] = L'\t';
+    document_.commit(w + n);
 }
 
 void StyledWriter::writeWithIndent(const wchar_t* text, std::size_t length) {
     writeIndent();
-    document_.append(text, length);
+    document_.put(text, length);
 }
 
 void StyledWriter::indent() {
@@ -332,31 +496,31 @@ void StyledWriter::writeCommentBeforeValue(const Value& root) {
     const wchar_t* comment = WriterAccess::comment(root, commentBefore, &length);
     if (comment == nullptr)
         return;
-    document_ += L'\n';
+    document_.put(L'\n');
     writeIndent();
     for (std::size_t i = 0; i < length; ++i) {
-        document_ += comment[i];
+        document_.put(comment[i]);
         // Each further line of the comment keeps the indentation.
         if (comment[i] == L'\n' && i + 1 < length && comment[i + 1] == L'/')
             writeIndent();
     }
-    document_ += L'\n';
+    document_.put(L'\n');
 }
 
 void StyledWriter::writeCommentAfterValueOnSameLine(const Value& root) {
     std::size_t length;
     if (const wchar_t* comment = WriterAccess::comment(root, commentSameLine, &length)) {
-        document_ += L' ';
-        document_.append(comment, length);
+        document_.put(L' ');
+        document_.put(comment, length);
         // A line comment ending in a TAB would pass for an indented line, and the next line would be
         // written into the comment.
         if (document_.back() == L'\t')
-            document_ += L'\n';
+            document_.put(L'\n');
     }
     if (const wchar_t* comment = WriterAccess::comment(root, commentAfter, &length)) {
-        document_ += L'\n';
-        document_.append(comment, length);
-        document_ += L'\n';
+        document_.put(L'\n');
+        document_.put(comment, length);
+        document_.put(L'\n');
     }
 }
 

@@ -12,6 +12,47 @@
 
 namespace Json {
 
+namespace detail {
+
+// A wide text written through a pointer: room is made in large steps, so that each piece written costs
+// a store rather than a call.
+class OLVEX_API TextBuffer {
+public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer& other) { *this = other; }
+    TextBuffer& operator=(const TextBuffer& other);
+    ~TextBuffer();
+
+    // Room for n more characters; write them at the pointer returned, then commit.
+    wchar_t* room(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n)
+            grow(n);
+        return p_;
+    }
+    void commit(wchar_t* to) { p_ = to; }
+    void put(wchar_t c) {
+        *room(1) = c;
+        ++p_;
+    }
+    void put(const wchar_t* text, std::size_t n);
+    std::size_t size() const { return static_cast<std::size_t>(p_ - begin_); }
+    bool empty() const { return p_ == begin_; }
+    wchar_t back() const { return p_[-1]; }
+    const wchar_t* data() const { return begin_; }
+    void clear() { p_ = begin_; }
+    // The text written; the buffer is left empty, its room kept for the next text.
+    std::wstring take();
+
+private:
+    void grow(std::size_t n);
+    // Plain heap memory, so that growing needs no filling and large blocks move without copying.
+    wchar_t* begin_ = nullptr;
+    wchar_t* p_ = nullptr;
+    wchar_t* end_ = nullptr;
+};
+
+}  // namespace detail
+
 class OLVEX_API Writer {
 public:
     virtual ~Writer();
@@ -36,7 +77,7 @@ public:
 private:
     void writeValue(const Value& value);
 
-    std::wstring document_;
+    detail::TextBuffer document_;
     bool yamlCompatibilityEnabled_ = false;
     bool dropNullPlaceholders_ = false;
     bool omitEndingLineFeed_ = false;
@@ -56,6 +97,9 @@ private:
     void writeArrayValue(const Value& value);
     bool isMultilineArray(const Value& value);
     void pushValue(const wchar_t* text, std::size_t length);
+    // Where scalar texts go: the element texts while collecting, else the text.
+    detail::TextBuffer& scalarOut() { return addChildValues_ ? childText_ : document_; }
+    void pushed(std::size_t start);
     void writeIndent();
     void writeWithIndent(const wchar_t* text, std::size_t length);
     void indent();
@@ -64,15 +108,13 @@ private:
     void writeCommentAfterValueOnSameLine(const Value& root);
 
     // The element texts of the array being measured, kept in one buffer as (offset, length) spans.
-    std::wstring childText_;
+    detail::TextBuffer childText_;
     std::vector<std::pair<std::size_t, std::size_t>> childValues_;
-    std::wstring document_;
+    detail::TextBuffer document_;
     std::wstring indentString_;
     unsigned rightMargin_ = 74;
     unsigned indentSize_ = 1;
     bool addChildValues_ = false;
-    // Scratch for scalar texts.
-    std::wstring scalar_;
 };
 
 }  // namespace Json

@@ -256,6 +256,71 @@ TEST(JsonWriters, Reals) {
     }
 }
 
+// Every real's text is what "%.17g" prints: powers of ten and their neighbours, integers held as reals,
+// short decimals, values with every exponent, subnormals and random bit patterns.
+TEST(JsonWriters, RealsMatchPrintf) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  1e16,
+                                  1e17,
+                                  9007199254740993.0,
+                                  99999999999999999.0,
+                                  1e-5,
+                                  1e-6,
+                                  1e-7,
+                                  1e22,
+                                  1e23,
+                                  9.9999999999999995e-5,
+                                  1e38,
+                                  1e39,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  2.2250738585072009e-308,
+                                  1.7976931348623157e308};
+    for (int k = -325; k <= 308; ++k) {
+        const double p = std::pow(10.0, k);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e308), 5 * p, 2.5 * p});
+    }
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 40000; ++i) {
+        std::uint64_t bits = next();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            values.push_back(d);
+        values.push_back(std::ldexp(static_cast<double>(next() >> 11), static_cast<int>(next() % 300) - 200));
+        values.push_back(static_cast<double>(next() % 100000000) /
+                         std::pow(10.0, static_cast<int>(next() % 12)));
+        values.push_back(static_cast<double>(static_cast<Json::Int64>(next() >> (next() % 64))));
+        bits = next() % 0x0010000000000000u;  // subnormal
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+    }
+    int mismatches = 0;
+    for (double d : values) {
+        if (!std::isfinite(d))
+            continue;  // written as null, tested above
+        for (double v : {d, -d}) {
+            char expected[40];
+            std::snprintf(expected, sizeof expected, "%.17g", v);
+            std::wstring want(expected, expected + std::strlen(expected));
+            if (v == 0.0 && std::signbit(v))
+                want = L"-0.0";  // negative zero keeps its point, so it reads back as a real
+            const std::wstring got = Value(v).toFastString();
+            if (got != want && ++mismatches <= 10)
+                ADD_FAILURE() << "for " << expected << " the writer gives " << testing::PrintToString(got);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 Value varied() {
     Value v;
     v[L"int"] = -42;
