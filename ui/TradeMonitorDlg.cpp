@@ -98,6 +98,9 @@ std::deque<CTradeMonitorDlg::PromptEntry>& PromptQueue() {
     return *queue;
 }
 bool g_promptShowing = false;
+// The monitor whose call shows the queue while the flag is set. Once it has ended, a monitor made since
+// shows the queue itself instead of leaving its entries to a loop that will not show them.
+CTradeMonitorDlg* g_promptShower = nullptr;
 
 Json::Value StyledLine(const std::wstring& text, int colour) {
     Json::Value line(Json::objectValue);
@@ -426,9 +429,11 @@ int CTradeMonitorDlg::QueueErrorPrompt(HWND, const Json::Value& account, const J
     }
     std::deque<PromptEntry>& queue = PromptQueue();
     queue.emplace_back(GetJsonString(message, L"ErrorMsg", L""), std::move(entry));
-    if (g_promptShowing)
+    if (g_promptShowing && g_promptShower != nullptr && !g_promptShower->orphaned_)
         return 1;
+    CTradeMonitorDlg* const outer = g_promptShowing ? g_promptShower : nullptr;
     g_promptShowing = true;
+    g_promptShower = this;
     while (!queue.empty() && !orphaned_) {
         const PromptEntry front = std::move(queue.front());
         queue.pop_front();
@@ -437,7 +442,9 @@ int CTradeMonitorDlg::QueueErrorPrompt(HWND, const Json::Value& account, const J
     // A monitor destroyed under a prompt leaves nobody to answer the rest.
     if (orphaned_)
         queue.clear();
-    g_promptShowing = false;
+    // An ended monitor's call that this one took over from is still showing its prompt further out.
+    g_promptShowing = outer != nullptr;
+    g_promptShower = outer;
     return -1;
 }
 

@@ -394,6 +394,32 @@ TEST_F(TradeMonitorTest, ASecondErrorPromptWhileOneIsUpShowsNextInArrivalOrder) 
     EXPECT_EQ(platform.Boxes().size(), 4u) << "the queue takes prompts again";
 }
 
+// A monitor ended under its prompt leaves nobody for the prompts queued to it, but a monitor made
+// meanwhile (a later start inside that prompt's loop) shows its own.
+TEST_F(TradeMonitorTest, AMonitorMadeWhileAnEndedMonitorsPromptIsUpShowsItsOwnPrompts) {
+    platform.engine->SetAnswer(L"UpdateSmartOrder", J(LR"({"OrderFrom": 1, "Order": {"63": "cu2501"}})"));
+    HWND laterWindow = nullptr;
+    platform.OnBox([&](const MsgBoxRequest&, int index) {
+        if (index == 0) {
+            Port::DestroyWindow(window);
+            auto* later = new RecordingMonitor;  // deletes itself once its window is gone
+            EXPECT_TRUE(later->Create(CTradeMonitorDlg::kTemplateId, nullptr));
+            laterWindow = later->m_hWnd;
+            later->UpdateTradeAccount(account);
+            Deliver(58007101, J(LR"({"ErrorMsg": "二号"})"));
+        }
+        return IDOK;
+    });
+    Deliver(58007101, J(LR"({"ErrorMsg": "一号"})"));
+    const auto boxes = platform.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"一号");
+    EXPECT_EQ(boxes[1].text, L"二号");
+    EXPECT_EQ(boxes[1].owner, laterWindow);
+    ASSERT_TRUE(Port::IsWindow(laterWindow));
+    Port::DestroyWindow(laterWindow);
+}
+
 TEST_F(TradeMonitorTest, AMessageWithoutAFailedItemOfARegisteredSmartOrderShowsNothing) {
     platform.engine->SetAnswer(L"UpdateSmartOrder", Json::Value(false));
     EXPECT_EQ(monitor->QueueErrorPrompt(window, account, J(LR"({"ErrorMsg": "x"})")), -1);
