@@ -195,8 +195,9 @@ void DestroyTradeMonitorDlg() {
     {
         Port::MutexLock lock(slot.mutex);
         // Still here with its window gone: the window's thread ended without its messages, so no code of
-        // the monitor can run any more and the object goes here.
-        if (slot.dialog == dialog && window && !Port::IsWindow(window)) {
+        // the monitor can run any more and the object goes here. The slot must still name that window: a
+        // monitor made meanwhile may sit at the freed address, and it is not this call's to delete.
+        if (slot.dialog == dialog && slot.window == window && window && !Port::IsWindow(window)) {
             stranded = dialog;
             slot.dialog = nullptr;
             slot.window = nullptr;
