@@ -50,6 +50,8 @@ inline int compareKeys(const wchar_t* a, std::uint32_t la, const wchar_t* b, std
 struct MapBase {
     explicit MapBase(ValueType k) : kind(k) {}
     ValueType kind;
+    // Arrays: the slots in the map's own allocation (kept here, where the map has room to spare).
+    std::uint32_t inlineCapacity = 0;
     MapBase* nextToFree = nullptr;
 };
 
@@ -145,6 +147,8 @@ struct ObjectMap : MapBase {
     // A map with room for `inlineNodes` node pointers and `blockBytes` of nodes after it.
     static ObjectMap* create(std::size_t inlineNodes, std::size_t blockBytes);
     static void destroy(ObjectMap* map) noexcept;
+    // Frees the map and its nodes whose values were released already.
+    static void freeDrained(ObjectMap* map) noexcept;
     ObjectMap(const ObjectMap&) = delete;
     ObjectMap& operator=(const ObjectMap&) = delete;
 
@@ -206,12 +210,24 @@ struct ArrayMap : MapBase {
     ArrayMap(const ArrayMap&) = delete;
     ArrayMap& operator=(const ArrayMap&) = delete;
 
+    // What only an array grown past its own slots needs, apart so that small arrays stay small.
+    struct Spill {
+        std::vector<Value*> chunks;  // chunk k holds 8 << k slots
+        std::vector<FarNode*> far;   // sorted by index, every index >= capacity
+    };
+
     std::uint64_t size = 0;   // highest present index + 1
     std::uint64_t count = 0;  // present elements
     std::uint64_t capacity;   // dense slots [0, capacity)
-    std::uint32_t inlineCapacity;
-    std::vector<Value*> chunks;  // chunk k holds 8 << k slots
-    std::vector<FarNode*> far;   // sorted by index, every index >= capacity
+    Spill* spill = nullptr;
+
+    const std::vector<Value*>& chunks() const { return spill ? spill->chunks : kNoSpill.chunks; }
+    const std::vector<FarNode*>& far() const { return spill ? spill->far : kNoSpill.far; }
+    Spill& ensureSpill() {
+        if (spill == nullptr)
+            spill = new Spill();
+        return *spill;
+    }
 
     Value* inlineSlots() const { return reinterpret_cast<Value*>(const_cast<ArrayMap*>(this) + 1); }
     Value* slot(std::uint64_t i) const {
@@ -219,7 +235,7 @@ struct ArrayMap : MapBase {
             return inlineSlots() + i;
         const std::uint64_t j = i - inlineCapacity + 8;
         const int k = std::bit_width(j) - 4;
-        return chunks[static_cast<std::size_t>(k)] + (j - (std::uint64_t(8) << k));
+        return spill->chunks[static_cast<std::size_t>(k)] + (j - (std::uint64_t(8) << k));
     }
     const Value* get(ArrayIndex i) const;
     // Element i, or the null value for a missing one; for walking indexes in ascending order, with
@@ -229,10 +245,13 @@ struct ArrayMap : MapBase {
             const Value* s = slot(i);
             return s->absent_ ? Value::null : *s;
         }
-        while (farCursor < far.size() && far[farCursor]->index < i)
+        if (spill == nullptr)
+            return Value::null;
+        const std::vector<FarNode*>& nodes = spill->far;
+        while (farCursor < nodes.size() && nodes[farCursor]->index < i)
             ++farCursor;
-        if (farCursor < far.size() && far[farCursor]->index == i)
-            return far[farCursor]->value;
+        if (farCursor < nodes.size() && nodes[farCursor]->index == i)
+            return nodes[farCursor]->value;
         return Value::null;
     }
     Value& resolve(ArrayIndex i);
@@ -245,7 +264,11 @@ struct ArrayMap : MapBase {
     // the far elements at positions capacity, capacity + 1 ...
     std::uint64_t skipAbsent(std::uint64_t pos) const;
 
+    // Frees the map and its slots whose contents were released already.
+    static void freeDrained(ArrayMap* map) noexcept;
+
 private:
+    static inline const Spill kNoSpill{};
     struct Unfilled {};
     explicit ArrayMap(std::uint32_t inlineCapacity);
     ArrayMap(std::uint32_t inlineCapacity, Unfilled);
