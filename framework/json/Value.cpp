@@ -134,10 +134,20 @@ struct TreeDeleter {
 }  // namespace
 
 ObjectMap* ObjectMap::clone() const {
-    std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create());
-    copy->nodes.reserve(nodes.size());
+    // The node pointers and the nodes with their names in the map's own allocation, as the reader makes
+    // them.
+    std::size_t total = 0;
+    for (const ObjectNode* node : nodes)
+        total += ObjectNode::bytesFor(node->length);
+    std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create(nodes.size(), total));
+    char* block = copy->block();
     for (const ObjectNode* node : nodes) {
-        ObjectNode* fresh = ObjectNode::create(node->name(), node->length);
+        auto* fresh = new (block) ObjectNode();
+        fresh->inBlock = true;
+        fresh->length = node->length;
+        block += ObjectNode::bytesFor(node->length);
+        std::wmemcpy(fresh->name(), node->name(), node->length);
+        fresh->name()[node->length] = L'\0';
         copy->nodes.push_back(fresh);
         fresh->value = node->value;
     }
