@@ -365,6 +365,19 @@ void getIntMiss(benchmark::State& state) {
     countingAllocations(state, [&] { benchmark::DoNotOptimize(GetJsonInt(record, L"VAccountID", 0)); });
 }
 
+// A small record of short strings copied, as a cache hands out its entries.
+void copyRecord4(benchmark::State& state) {
+    Json::Value record;
+    record[L"ExchangeID"] = L"SHFE";
+    record[L"InstrumentID"] = L"cu2501";
+    record[L"ProductID"] = L"cu";
+    record[L"Name"] = L"沪铜2501";
+    countingAllocations(state, [&] {
+        Json::Value copy(record);
+        benchmark::DoNotOptimize(copy);
+    });
+}
+
 // ---- Ratios ------------------------------------------------------------------------------------------
 
 // Ratios from the median of repeated runs when there are repetitions, else from the single run.
@@ -430,6 +443,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("record/GetJsonStringMiss40", getStringMiss);
     benchmark::RegisterBenchmark("record/GetJsonIntHit40", getIntHit);
     benchmark::RegisterBenchmark("record/GetJsonIntMiss40", getIntMiss);
+    benchmark::RegisterBenchmark("record/copy4", copyRecord4);
 
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 namespace Json::detail {
 
 // A string value's text: its length (up to the first NUL) in front, the characters and a NUL after it.
+// The text never changes once made, so copies of a value share it; the last holder frees it.
 struct StringRep {
+    std::atomic<std::uint32_t> holders;
     std::uint32_t length;
     wchar_t* text() { return reinterpret_cast<wchar_t*>(this + 1); }
 };
@@ -26,8 +29,18 @@ struct StringRep {
 StringRep* makeString(const wchar_t* text, std::size_t length);
 // The same for a text known to hold no NUL.
 StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length);
-inline void freeString(StringRep* rep) {
-    std::free(rep);
+// One more holder of the text.
+inline StringRep* shareString(StringRep* rep) noexcept {
+    rep->holders.fetch_add(1, std::memory_order_relaxed);
+    return rep;
+}
+inline void freeString(StringRep* rep) noexcept {
+    // A sole holder needs no atomic step: no one else can take a share of what only it holds.
+    if (rep->holders.load(std::memory_order_acquire) == 1 ||
+        rep->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        rep->~StringRep();
+        std::free(rep);
+    }
 }
 
 // Order of member names: their UTF-16LE bytes compared as unsigned bytes, then the shorter first.
@@ -50,6 +63,8 @@ inline int compareKeys(const wchar_t* a, std::uint32_t la, const wchar_t* b, std
 struct MapBase {
     explicit MapBase(ValueType k) : kind(k) {}
     ValueType kind;
+    // Arrays: the slots in the map's own allocation (kept here, where the map has room to spare).
+    std::uint32_t inlineCapacity = 0;
     MapBase* nextToFree = nullptr;
 };
 
@@ -64,6 +79,9 @@ struct ObjectNode {
     // A node in a block, taking the value's contents.
     ObjectNode(Value&& source, std::uint32_t nameLength)
         : value(std::move(source)), length(nameLength), inBlock(true) {}
+    // A node in a block, holding a copy of the value.
+    ObjectNode(const Value& source, std::uint32_t nameLength)
+        : value(source), length(nameLength), inBlock(true) {}
 
     static std::size_t bytesFor(std::uint32_t length) {
         return (sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);
@@ -145,6 +163,8 @@ struct ObjectMap : MapBase {
     // A map with room for `inlineNodes` node pointers and `blockBytes` of nodes after it.
     static ObjectMap* create(std::size_t inlineNodes, std::size_t blockBytes);
     static void destroy(ObjectMap* map) noexcept;
+    // Frees the map and its nodes whose values were released already.
+    static void freeDrained(ObjectMap* map) noexcept;
     ObjectMap(const ObjectMap&) = delete;
     ObjectMap& operator=(const ObjectMap&) = delete;
 
@@ -206,12 +226,24 @@ struct ArrayMap : MapBase {
     ArrayMap(const ArrayMap&) = delete;
     ArrayMap& operator=(const ArrayMap&) = delete;
 
+    // What only an array grown past its own slots needs, apart so that small arrays stay small.
+    struct Spill {
+        std::vector<Value*> chunks;  // chunk k holds 8 << k slots
+        std::vector<FarNode*> far;   // sorted by index, every index >= capacity
+    };
+
     std::uint64_t size = 0;   // highest present index + 1
     std::uint64_t count = 0;  // present elements
     std::uint64_t capacity;   // dense slots [0, capacity)
-    std::uint32_t inlineCapacity;
-    std::vector<Value*> chunks;  // chunk k holds 8 << k slots
-    std::vector<FarNode*> far;   // sorted by index, every index >= capacity
+    Spill* spill = nullptr;
+
+    const std::vector<Value*>& chunks() const { return spill ? spill->chunks : kNoSpill.chunks; }
+    const std::vector<FarNode*>& far() const { return spill ? spill->far : kNoSpill.far; }
+    Spill& ensureSpill() {
+        if (spill == nullptr)
+            spill = new Spill();
+        return *spill;
+    }
 
     Value* inlineSlots() const { return reinterpret_cast<Value*>(const_cast<ArrayMap*>(this) + 1); }
     Value* slot(std::uint64_t i) const {
@@ -219,7 +251,7 @@ struct ArrayMap : MapBase {
             return inlineSlots() + i;
         const std::uint64_t j = i - inlineCapacity + 8;
         const int k = std::bit_width(j) - 4;
-        return chunks[static_cast<std::size_t>(k)] + (j - (std::uint64_t(8) << k));
+        return spill->chunks[static_cast<std::size_t>(k)] + (j - (std::uint64_t(8) << k));
     }
     const Value* get(ArrayIndex i) const;
     // Element i, or the null value for a missing one; for walking indexes in ascending order, with
@@ -229,10 +261,13 @@ struct ArrayMap : MapBase {
             const Value* s = slot(i);
             return s->absent_ ? Value::null : *s;
         }
-        while (farCursor < far.size() && far[farCursor]->index < i)
+        if (spill == nullptr)
+            return Value::null;
+        const std::vector<FarNode*>& nodes = spill->far;
+        while (farCursor < nodes.size() && nodes[farCursor]->index < i)
             ++farCursor;
-        if (farCursor < far.size() && far[farCursor]->index == i)
-            return far[farCursor]->value;
+        if (farCursor < nodes.size() && nodes[farCursor]->index == i)
+            return nodes[farCursor]->value;
         return Value::null;
     }
     Value& resolve(ArrayIndex i);
@@ -245,7 +280,11 @@ struct ArrayMap : MapBase {
     // the far elements at positions capacity, capacity + 1 ...
     std::uint64_t skipAbsent(std::uint64_t pos) const;
 
+    // Frees the map and its slots whose contents were released already.
+    static void freeDrained(ArrayMap* map) noexcept;
+
 private:
+    static inline const Spill kNoSpill{};
     struct Unfilled {};
     explicit ArrayMap(std::uint32_t inlineCapacity);
     ArrayMap(std::uint32_t inlineCapacity, Unfilled);

@@ -58,10 +58,11 @@ StringRep* makeString(const wchar_t* text, std::size_t length) {
 StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length) {
     if (length > 2147483642u)
         throwLogicError(L"in Json::Value::duplicateAndPrefixStringValue(): length too big for prefixing");
-    auto* rep = static_cast<StringRep*>(std::malloc(sizeof(StringRep) + (length + 1) * sizeof(wchar_t)));
-    if (rep == nullptr)
+    void* memory = std::malloc(sizeof(StringRep) + (length + 1) * sizeof(wchar_t));
+    if (memory == nullptr)
         throwRuntimeError(
             L"in Json::Value::duplicateAndPrefixStringValue(): Failed to allocate string value buffer");
+    auto* rep = new (memory) StringRep{{1}, 0};
     rep->length = static_cast<std::uint32_t>(length);
     std::wmemcpy(rep->text(), text, length);
     rep->text()[length] = L'\0';
@@ -134,17 +135,26 @@ struct TreeDeleter {
 }  // namespace
 
 ObjectMap* ObjectMap::clone() const {
-    std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create());
-    copy->nodes.reserve(nodes.size());
+    // The node pointers and the nodes with their names in the map's own allocation, as the reader makes
+    // them.
+    std::size_t total = 0;
+    for (const ObjectNode* node : nodes)
+        total += ObjectNode::bytesFor(node->length);
+    std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create(nodes.size(), total));
+    char* block = copy->block();
     for (const ObjectNode* node : nodes) {
-        ObjectNode* fresh = ObjectNode::create(node->name(), node->length);
+        // Counted in the map only once made whole: a copy that throws leaves nothing to release.
+        auto* fresh = new (block) ObjectNode(node->value, node->length);
+        block += ObjectNode::bytesFor(node->length);
+        std::wmemcpy(fresh->name(), node->name(), node->length);
+        fresh->name()[node->length] = L'\0';
         copy->nodes.push_back(fresh);
-        fresh->value = node->value;
     }
     return copy.release();
 }
 
-ArrayMap::ArrayMap(std::uint32_t inline_) : MapBase(arrayValue), capacity(inline_), inlineCapacity(inline_) {
+ArrayMap::ArrayMap(std::uint32_t inline_) : MapBase(arrayValue), capacity(inline_) {
+    inlineCapacity = inline_;
     Value* slots = inlineSlots();
     for (std::uint32_t i = 0; i < inline_; ++i) {
         new (slots + i) Value();
@@ -152,8 +162,9 @@ ArrayMap::ArrayMap(std::uint32_t inline_) : MapBase(arrayValue), capacity(inline
     }
 }
 
-ArrayMap::ArrayMap(std::uint32_t inline_, Unfilled)
-    : MapBase(arrayValue), capacity(inline_), inlineCapacity(inline_) {}
+ArrayMap::ArrayMap(std::uint32_t inline_, Unfilled) : MapBase(arrayValue), capacity(inline_) {
+    inlineCapacity = inline_;
+}
 
 ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity) {
     void* memory = ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value));
@@ -174,17 +185,33 @@ ArrayMap::~ArrayMap() {
     Value* slots = inlineSlots();
     for (std::uint32_t i = 0; i < inlineCapacity; ++i)
         slots[i].~Value();
-    for (std::size_t k = 0; k < chunks.size(); ++k) {
+    if (spill == nullptr)
+        return;
+    for (std::size_t k = 0; k < spill->chunks.size(); ++k) {
         const std::size_t n = std::size_t(8) << k;
         for (std::size_t i = 0; i < n; ++i)
-            chunks[k][i].~Value();
-        ::operator delete(chunks[k]);
+            spill->chunks[k][i].~Value();
+        ::operator delete(spill->chunks[k]);
     }
-    for (FarNode* node : far)
+    for (FarNode* node : spill->far)
         delete node;
+    delete spill;
+}
+
+void ArrayMap::freeDrained(ArrayMap* map) noexcept {
+    // Every slot is a bare null now (absent slots always are), so no slot needs its destructor.
+    if (Spill* spill = map->spill) {
+        for (Value* chunk : spill->chunks)
+            ::operator delete(chunk);
+        for (FarNode* node : spill->far)
+            delete node;
+        delete spill;
+    }
+    ::operator delete(map);
 }
 
 void ArrayMap::addChunk() {
+    std::vector<Value*>& chunks = ensureSpill().chunks;
     const std::size_t n = std::size_t(8) << chunks.size();
     chunks.reserve(chunks.size() + 1);
     auto* chunk = static_cast<Value*>(::operator new(n * sizeof(Value)));
@@ -202,9 +229,9 @@ bool ArrayMap::growTo(std::uint64_t i) {
     if (i >= 2 * capacity + 64)
         return false;
     std::uint64_t c = capacity;
-    for (std::size_t k = chunks.size(); c <= i; ++k)
+    for (std::size_t k = chunks().size(); c <= i; ++k)
         c += std::uint64_t(8) << k;
-    if (c > kMaxDense || (!far.empty() && c > far.front()->index))
+    if (c > kMaxDense || (!far().empty() && c > far().front()->index))
         return false;
     while (capacity <= i)
         addChunk();
@@ -212,7 +239,7 @@ bool ArrayMap::growTo(std::uint64_t i) {
 }
 
 void ArrayMap::reserve(std::uint64_t n) {
-    while (capacity < n && far.empty() && capacity + (std::uint64_t(8) << chunks.size()) <= kMaxDense)
+    while (capacity < n && far().empty() && capacity + (std::uint64_t(8) << chunks().size()) <= kMaxDense)
         addChunk();
 }
 
@@ -221,9 +248,10 @@ const Value* ArrayMap::get(ArrayIndex i) const {
         const Value* s = slot(i);
         return s->absent_ ? nullptr : s;
     }
-    auto it = std::lower_bound(far.begin(), far.end(), i,
+    const std::vector<FarNode*>& nodes = far();
+    auto it = std::lower_bound(nodes.begin(), nodes.end(), i,
                                [](const FarNode* n, ArrayIndex x) { return n->index < x; });
-    return it != far.end() && (*it)->index == i ? &(*it)->value : nullptr;
+    return it != nodes.end() && (*it)->index == i ? &(*it)->value : nullptr;
 }
 
 Value& ArrayMap::resolve(ArrayIndex i) {
@@ -237,6 +265,7 @@ Value& ArrayMap::resolve(ArrayIndex i) {
         }
         return *s;
     }
+    std::vector<FarNode*>& far = ensureSpill().far;
     auto it = std::lower_bound(far.begin(), far.end(), i,
                                [](const FarNode* n, ArrayIndex x) { return n->index < x; });
     if (it != far.end() && (*it)->index == i)
@@ -259,6 +288,9 @@ void ArrayMap::erase(ArrayIndex i) noexcept {
         s->swap(gone);
         s->absent_ = 1;
     } else {
+        if (spill == nullptr)
+            return;
+        std::vector<FarNode*>& far = spill->far;
         auto it = std::lower_bound(far.begin(), far.end(), i,
                                    [](const FarNode* n, ArrayIndex x) { return n->index < x; });
         if (it == far.end() || (*it)->index != i)
@@ -272,8 +304,8 @@ void ArrayMap::erase(ArrayIndex i) noexcept {
 }
 
 void ArrayMap::recomputeSize() noexcept {
-    if (!far.empty()) {
-        size = std::uint64_t(far.back()->index) + 1;
+    if (!far().empty()) {
+        size = std::uint64_t(far().back()->index) + 1;
         return;
     }
     std::uint64_t i = std::min(size, capacity);
@@ -303,9 +335,11 @@ void ArrayMap::clear() noexcept {
             s->absent_ = 1;
         }
     }
-    for (FarNode* node : far)
-        delete node;
-    far.clear();
+    if (spill != nullptr) {
+        for (FarNode* node : spill->far)
+            delete node;
+        spill->far.clear();
+    }
     size = 0;
     count = 0;
 }
@@ -318,21 +352,44 @@ ArrayMap* ArrayMap::clone() const {
         if (!s->absent_)
             copy->resolve(static_cast<ArrayIndex>(i)) = *s;
     }
-    for (const FarNode* node : far)
+    for (const FarNode* node : far())
         copy->resolve(node->index) = node->value;
     return copy.release();
+}
+
+void ObjectMap::freeDrained(ObjectMap* map) noexcept {
+    for (ObjectNode* node : map->nodes) {
+        if (!node->inBlock)
+            ::operator delete(node);
+    }
+    map->nodes.clear();
+    destroy(map);
 }
 
 void destroyTree(MapBase* root) noexcept {
     root->nextToFree = nullptr;
     MapBase* list = root;
-    auto detach = [&list](Value& v) {
-        if (v.kind_ == arrayValue || v.kind_ == objectValue) {
-            MapBase* child = v.payload_.map_;
-            child->nextToFree = list;
-            list = child;
-            v.kind_ = nullValue;
+    // One pass over each container: a value's text and comments are freed and a nested container is
+    // queued, leaving a bare null that needs no destructor.
+    auto drain = [&list](Value& v) {
+        switch (v.kind_) {
+            case stringValue:
+                if (v.allocated_ && v.payload_.string_ != nullptr)
+                    freeString(v.payload_.string_);
+                break;
+            case arrayValue:
+            case objectValue: {
+                MapBase* child = v.payload_.map_;
+                child->nextToFree = list;
+                list = child;
+                break;
+            }
+            default:
+                break;
         }
+        v.kind_ = nullValue;
+        if (v.comments_ != nullptr)
+            v.releaseComments();
     };
     while (list != nullptr) {
         MapBase* map = list;
@@ -340,16 +397,16 @@ void destroyTree(MapBase* root) noexcept {
         if (map->kind == objectValue) {
             auto* object = static_cast<ObjectMap*>(map);
             for (ObjectNode* node : object->nodes)
-                detach(node->value);
-            ObjectMap::destroy(object);
+                drain(node->value);
+            ObjectMap::freeDrained(object);
         } else {
             auto* array = static_cast<ArrayMap*>(map);
             const std::uint64_t end = std::min(array->size, array->capacity);
             for (std::uint64_t i = 0; i < end; ++i)
-                detach(*array->slot(i));
-            for (FarNode* node : array->far)
-                detach(node->value);
-            ArrayMap::destroy(array);
+                drain(*array->slot(i));
+            for (FarNode* node : array->far())
+                drain(node->value);
+            ArrayMap::freeDrained(array);
         }
     }
 }
@@ -687,8 +744,7 @@ void Value::copyPayload(const Value& other) {
     switch (other.kind_) {
         case stringValue:
             if (other.allocated_ && other.payload_.string_ != nullptr) {
-                payload_.string_ = detail::makeStringWithoutNul(other.payload_.string_->text(),
-                                                                other.payload_.string_->length);
+                payload_.string_ = detail::shareString(other.payload_.string_);
                 allocated_ = 1;
             } else {
                 payload_.string_ = other.payload_.string_;
@@ -1189,7 +1245,7 @@ Value::iterator Value::end() {
     if (kind_ == objectValue)
         return iterator(payload_.map_, objectValue, objectMap().nodes.size());
     if (kind_ == arrayValue)
-        return iterator(payload_.map_, arrayValue, arrayMap().capacity + arrayMap().far.size());
+        return iterator(payload_.map_, arrayValue, arrayMap().capacity + arrayMap().far().size());
     return iterator();
 }
 
@@ -1207,7 +1263,7 @@ typename ValueIteratorT<Const>::reference ValueIteratorT<Const>::operator*() con
     auto* array = static_cast<ArrayMap*>(map_);
     if (pos_ < array->capacity)
         return *array->slot(pos_);
-    return array->far[pos_ - array->capacity]->value;
+    return array->far()[pos_ - array->capacity]->value;
 }
 
 template <bool Const>
@@ -1234,7 +1290,7 @@ ArrayIndex ValueIteratorT<Const>::index() const {
     auto* array = static_cast<ArrayMap*>(map_);
     if (pos_ < array->capacity)
         return static_cast<ArrayIndex>(pos_);
-    return array->far[pos_ - array->capacity]->index;
+    return array->far()[pos_ - array->capacity]->index;
 }
 
 template <bool Const>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,40 @@ TEST(JsonValue, CopySwapAndOffsets) {
     EXPECT_TRUE(v.empty());
     EXPECT_EQ(v.getOffsetLimit(), 0);
     EXPECT_TRUE(v.isObject());
+}
+
+TEST(JsonValue, CopiesOutliveTheOriginalAndChangeAlone) {
+    auto original = std::make_unique<Value>();
+    (*original)[L"a"] = L"alpha";
+    (*original)[L"b"] = L"\u94dc2501";
+    (*original)[L"c"][L"d"] = L"nested";
+    (*original)[L"e"].append(L"element");
+    Value copy(*original);
+    Value second(copy);
+    const wchar_t* begin = nullptr;
+    const wchar_t* end = nullptr;
+    ASSERT_TRUE(copy[L"a"].getString(&begin, &end));
+    original.reset();
+    EXPECT_EQ(std::wstring(begin, end), L"alpha");
+    EXPECT_EQ(copy[L"c"][L"d"].asString(), L"nested");
+    EXPECT_EQ(copy[L"e"][0].asString(), L"element");
+
+    second[L"a"] = L"changed";
+    second[L"c"][L"d"] = 1;
+    EXPECT_EQ(copy[L"a"].asString(), L"alpha");
+    EXPECT_EQ(copy[L"c"][L"d"].asString(), L"nested");
+    EXPECT_EQ(second[L"a"].asString(), L"changed");
+
+    // The members of a copy keep their places while others come and go.
+    Value& kept = copy[L"b"];
+    for (int i = 0; i < 100; ++i)
+        copy[std::to_wstring(i)] = i;
+    EXPECT_EQ(copy.removeMember(L"a").asString(), L"alpha");
+    EXPECT_EQ(kept.asString(), L"\u94dc2501");
+    EXPECT_EQ(copy.size(), 103u);
+    Value moved = std::move(kept);
+    EXPECT_EQ(moved.asString(), L"\u94dc2501");
+    EXPECT_TRUE(copy[L"b"].isNull());
 }
 
 TEST(JsonValue, SizeAndEmpty) {
