@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -18,9 +17,7 @@
 namespace Json::detail {
 
 // A string value's text: its length (up to the first NUL) in front, the characters and a NUL after it.
-// The text never changes once made, so copies of a value share it; the last holder frees it.
 struct StringRep {
-    std::atomic<std::uint32_t> holders;
     std::uint32_t length;
     wchar_t* text() { return reinterpret_cast<wchar_t*>(this + 1); }
 };
@@ -29,18 +26,8 @@ struct StringRep {
 StringRep* makeString(const wchar_t* text, std::size_t length);
 // The same for a text known to hold no NUL.
 StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length);
-// One more holder of the text.
-inline StringRep* shareString(StringRep* rep) noexcept {
-    rep->holders.fetch_add(1, std::memory_order_relaxed);
-    return rep;
-}
-inline void freeString(StringRep* rep) noexcept {
-    // A sole holder needs no atomic step: no one else can take a share of what only it holds.
-    if (rep->holders.load(std::memory_order_acquire) == 1 ||
-        rep->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        rep->~StringRep();
-        std::free(rep);
-    }
+inline void freeString(StringRep* rep) {
+    std::free(rep);
 }
 
 // Order of member names: their UTF-16LE bytes compared as unsigned bytes, then the shorter first.
@@ -79,9 +66,6 @@ struct ObjectNode {
     // A node in a block, taking the value's contents.
     ObjectNode(Value&& source, std::uint32_t nameLength)
         : value(std::move(source)), length(nameLength), inBlock(true) {}
-    // A node in a block, holding a copy of the value.
-    ObjectNode(const Value& source, std::uint32_t nameLength)
-        : value(source), length(nameLength), inBlock(true) {}
 
     static std::size_t bytesFor(std::uint32_t length) {
         return (sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);

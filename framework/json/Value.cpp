@@ -58,11 +58,10 @@ StringRep* makeString(const wchar_t* text, std::size_t length) {
 StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length) {
     if (length > 2147483642u)
         throwLogicError(L"in Json::Value::duplicateAndPrefixStringValue(): length too big for prefixing");
-    void* memory = std::malloc(sizeof(StringRep) + (length + 1) * sizeof(wchar_t));
-    if (memory == nullptr)
+    auto* rep = static_cast<StringRep*>(std::malloc(sizeof(StringRep) + (length + 1) * sizeof(wchar_t)));
+    if (rep == nullptr)
         throwRuntimeError(
             L"in Json::Value::duplicateAndPrefixStringValue(): Failed to allocate string value buffer");
-    auto* rep = new (memory) StringRep{{1}, 0};
     rep->length = static_cast<std::uint32_t>(length);
     std::wmemcpy(rep->text(), text, length);
     rep->text()[length] = L'\0';
@@ -143,12 +142,14 @@ ObjectMap* ObjectMap::clone() const {
     std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create(nodes.size(), total));
     char* block = copy->block();
     for (const ObjectNode* node : nodes) {
-        // Counted in the map only once made whole: a copy that throws leaves nothing to release.
-        auto* fresh = new (block) ObjectNode(node->value, node->length);
+        auto* fresh = new (block) ObjectNode();
+        fresh->inBlock = true;
+        fresh->length = node->length;
         block += ObjectNode::bytesFor(node->length);
         std::wmemcpy(fresh->name(), node->name(), node->length);
         fresh->name()[node->length] = L'\0';
         copy->nodes.push_back(fresh);
+        fresh->value = node->value;
     }
     return copy.release();
 }
@@ -744,7 +745,8 @@ void Value::copyPayload(const Value& other) {
     switch (other.kind_) {
         case stringValue:
             if (other.allocated_ && other.payload_.string_ != nullptr) {
-                payload_.string_ = detail::shareString(other.payload_.string_);
+                payload_.string_ = detail::makeStringWithoutNul(other.payload_.string_->text(),
+                                                                other.payload_.string_->length);
                 allocated_ = 1;
             } else {
                 payload_.string_ = other.payload_.string_;
