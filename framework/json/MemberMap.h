@@ -20,6 +20,11 @@ namespace Json::detail {
 struct StringRep {
     std::uint32_t length;
     wchar_t* text() { return reinterpret_cast<wchar_t*>(this + 1); }
+
+    // Room for a text of `length` characters in a container's block, which stays 8-byte aligned.
+    static std::size_t bytesInBlock(std::uint32_t length) {
+        return (sizeof(StringRep) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);
+    }
 };
 
 // Makes the text of a string value from [text, text + length), cut at its first NUL.
@@ -203,7 +208,7 @@ struct ArrayMap : MapBase {
     // Dense slots stop here; an array this large keeps further elements one by one.
     static constexpr std::uint64_t kMaxDense = std::uint64_t(1) << 30;
 
-    static ArrayMap* create(std::uint32_t inlineCapacity);
+    static ArrayMap* create(std::uint32_t inlineCapacity, std::size_t blockBytes = 0);
     // A map whose inlineCapacity slots are left unmade: the caller constructs every one of them.
     static ArrayMap* createUnfilled(std::uint32_t inlineCapacity);
     static void destroy(ArrayMap* map) noexcept;
@@ -230,6 +235,8 @@ struct ArrayMap : MapBase {
     }
 
     Value* inlineSlots() const { return reinterpret_cast<Value*>(const_cast<ArrayMap*>(this) + 1); }
+    // The room after the map's own slots, where a copied array keeps its elements' texts.
+    char* block() const { return reinterpret_cast<char*>(inlineSlots() + inlineCapacity); }
     Value* slot(std::uint64_t i) const {
         if (i < inlineCapacity)
             return inlineSlots() + i;
@@ -333,6 +340,7 @@ public:
     }
     // Moves from's contents into the raw memory at `to` and leaves from a fresh null.
     static Value* relocate(void* to, Value& from) noexcept {
+        from.ownText();
         Value* v = new (to) Value(Value::NullTag{});
         v->payload_ = from.payload_;
         v->kind_ = from.kind_;

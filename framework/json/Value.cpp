@@ -133,12 +133,56 @@ struct TreeDeleter {
 };
 }  // namespace
 
+namespace {
+
+// The bytes a copy of v keeps in its container's block: its text, when it is a string with one.
+std::size_t blockBytesOf(const Value& v) {
+    if (v.type() != stringValue)
+        return 0;
+    std::uint32_t length;
+    return WriterAccess::text(v, &length) ? StringRep::bytesInBlock(length) : 0;
+}
+
+// Copies n characters; most names and texts of records are a few characters, below what a call to
+// the library's copy is worth.
+inline void copyChars(wchar_t* to, const wchar_t* from, std::size_t n) {
+    if (n > 16) {
+        std::wmemcpy(to, from, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
+}  // namespace
+
+// Makes `to`, a fresh null in a container's block, a copy of `from`; a string's text goes to the block at
+// `block`, which moves past it.
+void copyIntoBlock(Value& to, const Value& from, char*& block) {
+    if (from.kind_ != stringValue || from.payload_.string_ == nullptr) {
+        to = from;
+        return;
+    }
+    const StringRep* source = from.payload_.string_;
+    auto* rep = reinterpret_cast<StringRep*>(block);
+    rep->length = source->length;
+    copyChars(rep->text(), const_cast<StringRep*>(source)->text(), std::size_t(source->length) + 1);
+    block += StringRep::bytesInBlock(source->length);
+    to.kind_ = stringValue;
+    to.allocated_ = 0;
+    to.payload_.string_ = rep;
+    to.start_ = from.start_;
+    to.limit_ = from.limit_;
+    if (from.comments_ != nullptr)
+        to.copyComments(from);
+}
+
 ObjectMap* ObjectMap::clone() const {
-    // The node pointers and the nodes with their names in the map's own allocation, as the reader makes
-    // them.
+    // The node pointers, the nodes with their names and the members' texts in the map's own
+    // allocation: a small record is copied in one allocation.
     std::size_t total = 0;
     for (const ObjectNode* node : nodes)
-        total += ObjectNode::bytesFor(node->length);
+        total += ObjectNode::bytesFor(node->length) + blockBytesOf(node->value);
     std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create(nodes.size(), total));
     char* block = copy->block();
     for (const ObjectNode* node : nodes) {
@@ -146,10 +190,9 @@ ObjectMap* ObjectMap::clone() const {
         fresh->inBlock = true;
         fresh->length = node->length;
         block += ObjectNode::bytesFor(node->length);
-        std::wmemcpy(fresh->name(), node->name(), node->length);
-        fresh->name()[node->length] = L'\0';
+        copyChars(fresh->name(), node->name(), std::size_t(node->length) + 1);
         copy->nodes.push_back(fresh);
-        fresh->value = node->value;
+        copyIntoBlock(fresh->value, node->value, block);
     }
     return copy.release();
 }
@@ -172,8 +215,9 @@ ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity) {
     return new (memory) ArrayMap(inlineCapacity, Unfilled{});
 }
 
-ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity) {
-    void* memory = ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value));
+ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity, std::size_t blockBytes) {
+    void* memory =
+        ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value) + blockBytes);
     return new (memory) ArrayMap(inlineCapacity);
 }
 
@@ -285,8 +329,7 @@ void ArrayMap::erase(ArrayIndex i) noexcept {
         Value* s = slot(i);
         if (s->absent_)
             return;
-        Value gone;
-        s->swap(gone);
+        s->reset();
         s->absent_ = 1;
     } else {
         if (spill == nullptr)
@@ -331,8 +374,7 @@ void ArrayMap::clear() noexcept {
     for (std::uint64_t i = 0; i < end; ++i) {
         Value* s = slot(i);
         if (!s->absent_) {
-            Value gone;
-            s->swap(gone);
+            s->reset();
             s->absent_ = 1;
         }
     }
@@ -346,12 +388,17 @@ void ArrayMap::clear() noexcept {
 }
 
 ArrayMap* ArrayMap::clone() const {
+    // The dense elements' texts go to the copy's own allocation, after its slots.
     const std::uint64_t end = std::min(size, capacity);
-    std::unique_ptr<ArrayMap, TreeDeleter> copy(ArrayMap::create(static_cast<std::uint32_t>(end)));
+    std::size_t total = 0;
+    for (std::uint64_t i = 0; i < end; ++i)
+        total += blockBytesOf(*slot(i));
+    std::unique_ptr<ArrayMap, TreeDeleter> copy(ArrayMap::create(static_cast<std::uint32_t>(end), total));
+    char* block = copy->block();
     for (std::uint64_t i = 0; i < end; ++i) {
         const Value* s = slot(i);
         if (!s->absent_)
-            copy->resolve(static_cast<ArrayIndex>(i)) = *s;
+            copyIntoBlock(copy->resolve(static_cast<ArrayIndex>(i)), *s, block);
     }
     for (const FarNode* node : far())
         copy->resolve(node->index) = node->value;
@@ -641,6 +688,7 @@ using detail::MapBase;
 using detail::ObjectMap;
 using detail::ObjectNode;
 using detail::StringRep;
+using detail::WriterAccess;
 
 namespace {
 
@@ -706,19 +754,38 @@ Value::Value(const Value& other) : kind_(nullValue), start_(other.start_), limit
     copyPayload(other);
     if (other.comments_ != nullptr) {
         try {
-            comments_ = new CommentSlot[numberOfCommentPlacement];
-            for (int i = 0; i < numberOfCommentPlacement; ++i) {
-                if (other.comments_[i].text != nullptr) {
-                    comments_[i].text = duplicateComment(other.comments_[i].text, other.comments_[i].length);
-                    comments_[i].length = other.comments_[i].length;
-                }
-            }
+            copyComments(other);
         } catch (...) {
             releaseComments();
             releasePayload();
             throw;
         }
     }
+}
+
+void Value::copyComments(const Value& other) {
+    comments_ = new CommentSlot[numberOfCommentPlacement];
+    for (int i = 0; i < numberOfCommentPlacement; ++i) {
+        if (other.comments_[i].text != nullptr) {
+            comments_[i].text = duplicateComment(other.comments_[i].text, other.comments_[i].length);
+            comments_[i].length = other.comments_[i].length;
+        }
+    }
+}
+
+void Value::ownBorrowedText() noexcept {
+    payload_.string_ = detail::makeStringWithoutNul(payload_.string_->text(), payload_.string_->length);
+    allocated_ = 1;
+}
+
+void Value::reset() noexcept {
+    releasePayload();
+    releaseComments();
+    kind_ = nullValue;
+    allocated_ = 0;
+    payload_.uint_ = 0;
+    start_ = 0;
+    limit_ = 0;
 }
 
 Value::Value(Value&& other) noexcept
@@ -734,6 +801,7 @@ Value::Value(Value&& other) noexcept
     other.comments_ = nullptr;
     other.start_ = 0;
     other.limit_ = 0;
+    ownText();
 }
 
 Value::~Value() {
@@ -744,12 +812,12 @@ Value::~Value() {
 void Value::copyPayload(const Value& other) {
     switch (other.kind_) {
         case stringValue:
-            if (other.allocated_ && other.payload_.string_ != nullptr) {
+            if (other.payload_.string_ != nullptr) {
                 payload_.string_ = detail::makeStringWithoutNul(other.payload_.string_->text(),
                                                                 other.payload_.string_->length);
                 allocated_ = 1;
             } else {
-                payload_.string_ = other.payload_.string_;
+                payload_.string_ = nullptr;
                 allocated_ = 0;
             }
             break;
@@ -798,6 +866,8 @@ void Value::swap(Value& other) noexcept {
 }
 
 void Value::swapContent(Value& other) noexcept {
+    ownText();
+    other.ownText();
     std::swap(payload_, other.payload_);
     std::swap(kind_, other.kind_);
     const unsigned char allocated = allocated_;

@@ -79,6 +79,7 @@ struct StringRep;
 class ReaderAccess;
 class WriterAccess;
 void destroyTree(MapBase* map) noexcept;
+void copyIntoBlock(Value& to, const Value& from, char*& block);
 }  // namespace detail
 
 // Iterates a value's entries in key order: array elements by index (missing elements of a sparse array
@@ -182,6 +183,10 @@ public:
     ~Value();
 
     Value& operator=(Value other) noexcept {
+        // A text borrowed from the container's block is simply dropped: `other` is a fresh value and
+        // takes nothing of this one's that outlives it.
+        if (kind_ == stringValue && !allocated_)
+            payload_.string_ = nullptr;
         swap(other);
         return *this;
     }
@@ -283,6 +288,7 @@ private:
     friend struct detail::ArrayMap;
     friend struct detail::ObjectMap;
     friend void detail::destroyTree(detail::MapBase* map) noexcept;
+    friend void detail::copyIntoBlock(Value& to, const Value& from, char*& block);
     template <bool>
     friend class ValueIteratorT;
 
@@ -291,7 +297,19 @@ private:
 
     void releasePayload() noexcept;
     void releaseComments() noexcept;
+    // Back to a fresh null: payload, comments and offsets released.
+    void reset() noexcept;
     void copyPayload(const Value& other);
+    // Copies other's comments into this value, which has none.
+    void copyComments(const Value& other);
+    // A string text that lives in the block of the container holding the value becomes the value's
+    // own, before the value's contents leave that place. Running out of memory here ends the process,
+    // as it would in any move that must not fail.
+    void ownText() noexcept {
+        if (kind_ == stringValue && !allocated_ && payload_.string_ != nullptr)
+            ownBorrowedText();
+    }
+    void ownBorrowedText() noexcept;
     detail::ObjectMap& objectMap() const;
     detail::ArrayMap& arrayMap() const;
     const wchar_t* stringText(std::uint32_t* length) const;
@@ -306,7 +324,9 @@ private:
         detail::MapBase* map_;
     } payload_;
     unsigned char kind_;
-    // Set when the string text is owned (every string value made from text).
+    // Set when the string text is owned. A string with text and without it borrows its text from the
+    // block of the container it sits in (a copied container puts its members' texts there), and owns it
+    // before it moves elsewhere.
     unsigned char allocated_ : 1 = 0;
     // Internal to sparse arrays: the slot holds no element.
     unsigned char absent_ : 1 = 0;

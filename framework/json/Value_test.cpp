@@ -546,6 +546,105 @@ TEST(JsonValue, CopiesOutliveTheOriginalAndChangeAlone) {
     EXPECT_TRUE(copy[L"b"].isNull());
 }
 
+// A copied container keeps its members' texts in its own allocation; every way a value can leave it
+// takes its text along, so the value reads the same once the copy is gone.
+TEST(JsonValue, ValuesLeavingACopiedContainerTakeTheirTexts) {
+    Value original;
+    original[L"s"] = L"\u94dc2501 text of some length";
+    original[L"t"] = L"other";
+    original[L"list"].append(L"first element");
+    original[L"list"].append(L"second");
+    const std::wstring s = L"\u94dc2501 text of some length";
+    struct Case {
+        const char* name;
+        std::function<Value(Value& copy)> takeOut;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {.name = "move", .takeOut = [](Value& c) { return Value(std::move(c[L"s"])); }, .expected = s},
+        {.name = "swap",
+         .takeOut =
+             [](Value& c) {
+                 Value outside(L"outside");
+                 outside.swap(c[L"s"]);
+                 return outside;
+             },
+         .expected = s},
+        {.name = "swapContent",
+         .takeOut =
+             [](Value& c) {
+                 Value outside;
+                 outside.swapContent(c[L"s"]);
+                 return outside;
+             },
+         .expected = s},
+        {.name = "removeMember",
+         .takeOut =
+             [](Value& c) {
+                 Value removed;
+                 c.removeMember(L"s", L"s" + 1, &removed);
+                 return removed;
+             },
+         .expected = s},
+        {.name = "removeIndex",
+         .takeOut =
+             [](Value& c) {
+                 Value removed;
+                 c[L"list"].removeIndex(0, &removed);
+                 return removed;
+             },
+         .expected = L"first element"},
+        {.name = "element moved down by removeIndex",
+         .takeOut =
+             [](Value& c) {
+                 c[L"list"].removeIndex(0, nullptr);
+                 Value inner(c[L"list"]);
+                 return Value(std::move(inner[0]));
+             },
+         .expected = L"second"},
+        {.name = "assigned to a member of another container",
+         .takeOut =
+             [](Value& c) {
+                 Value other;
+                 other[L"x"] = L"before";
+                 other[L"x"] = std::move(c[L"t"]);
+                 return Value(other[L"x"]);
+             },
+         .expected = L"other"},
+        {.name = "whole container moved out of its parent",
+         .takeOut = [](Value& c) { return Value(std::move(c[L"list"]))[1]; },
+         .expected = L"second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = std::make_unique<Value>(original);
+        Value taken = c.takeOut(*copy);
+        copy.reset();
+        EXPECT_EQ(taken.asString(), c.expected);
+    }
+
+    // Two copies exchange members, and each outlives the other.
+    auto a = std::make_unique<Value>(original);
+    Value b(original);
+    (*a)[L"s"].swap(b[L"t"]);
+    Value fromA = (*a)[L"list"][1];
+    a.reset();
+    EXPECT_EQ(b[L"t"].asString(), s);
+    EXPECT_EQ(fromA.asString(), L"second");
+
+    // A member assigned over, erased or cleared in a copy leaves the original and the other members alone.
+    Value copy(original);
+    copy[L"s"] = L"new";
+    copy[L"list"].removeIndex(1, nullptr);
+    copy[L"list"].clear();
+    EXPECT_EQ(copy[L"s"].asString(), L"new");
+    EXPECT_EQ(copy[L"t"].asString(), L"other");
+    EXPECT_EQ(original[L"s"].asString(), s);
+    EXPECT_EQ(original[L"list"][1].asString(), L"second");
+    Value copyOfCopy(copy);
+    EXPECT_EQ(copyOfCopy, copy);
+}
+
 TEST(JsonValue, SizeAndEmpty) {
     EXPECT_EQ(Value(L"abc").size(), 0u);
     EXPECT_FALSE(Value(L"").empty());
