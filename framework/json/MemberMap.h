@@ -68,9 +68,6 @@ struct ObjectNode {
     bool inBlock = false;
 
     ObjectNode() = default;
-    // A node in a block, taking the value's contents.
-    ObjectNode(Value&& source, std::uint32_t nameLength)
-        : value(std::move(source)), length(nameLength), inBlock(true) {}
 
     static std::size_t bytesFor(std::uint32_t length) {
         return (sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);
@@ -210,7 +207,7 @@ struct ArrayMap : MapBase {
 
     static ArrayMap* create(std::uint32_t inlineCapacity, std::size_t blockBytes = 0);
     // A map whose inlineCapacity slots are left unmade: the caller constructs every one of them.
-    static ArrayMap* createUnfilled(std::uint32_t inlineCapacity);
+    static ArrayMap* createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes = 0);
     static void destroy(ArrayMap* map) noexcept;
     ArrayMap(const ArrayMap&) = delete;
     ArrayMap& operator=(const ArrayMap&) = delete;
@@ -334,6 +331,35 @@ public:
         v.allocated_ = 1;
         v.payload_.string_ = rep;
     }
+    // A string whose text the reader keeps until the value's container is made, which then copies the
+    // text into its own allocation.
+    static void setBorrowedString(Value& v, StringRep* rep) noexcept {
+        v.releasePayload();
+        v.kind_ = stringValue;
+        v.allocated_ = 0;
+        v.payload_.string_ = rep;
+    }
+    static void reset(Value& v) noexcept { v.reset(); }
+    // The bytes that takeIntoBlock puts in a block for v.
+    static std::size_t blockBytes(const Value& v) noexcept {
+        return v.kind_ == stringValue && !v.allocated_ && v.payload_.string_ != nullptr
+                   ? StringRep::bytesInBlock(v.payload_.string_->length)
+                   : 0;
+    }
+    // Moves from's contents into the raw memory at `to` (in a container's block) and leaves from a fresh
+    // null; a borrowed text is copied to `block`, which moves past it.
+    static Value* takeIntoBlock(void* to, Value& from, char*& block) noexcept {
+        if (const std::size_t bytes = blockBytes(from)) {
+            const StringRep* source = from.payload_.string_;
+            auto* rep = reinterpret_cast<StringRep*>(block);
+            rep->length = source->length;
+            std::wmemcpy(rep->text(), const_cast<StringRep*>(source)->text(),
+                         std::size_t(source->length) + 1);
+            block += bytes;
+            from.payload_.string_ = rep;
+        }
+        return move(to, from);
+    }
     // True when v holds nothing that needs releasing and reads as a fresh null.
     static bool isBare(const Value& v) noexcept {
         return v.kind_ == nullValue && v.comments_ == nullptr && v.start_ == 0 && v.limit_ == 0;
@@ -341,6 +367,9 @@ public:
     // Moves from's contents into the raw memory at `to` and leaves from a fresh null.
     static Value* relocate(void* to, Value& from) noexcept {
         from.ownText();
+        return move(to, from);
+    }
+    static Value* move(void* to, Value& from) noexcept {
         Value* v = new (to) Value(Value::NullTag{});
         v->payload_ = from.payload_;
         v->kind_ = from.kind_;
@@ -377,11 +406,15 @@ public:
     // of them in lastValue follows it.
     template <typename At>
     static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue) {
-        ArrayMap* map = ArrayMap::createUnfilled(n);
+        std::size_t total = 0;
+        for (std::uint32_t i = 0; i < n; ++i)
+            total += blockBytes(at(i));
+        ArrayMap* map = ArrayMap::createUnfilled(n, total);
         Value* slots = map->inlineSlots();
+        char* block = map->block();
         for (std::uint32_t i = 0; i < n; ++i) {
             Value& source = at(i);
-            relocate(slots + i, source);
+            takeIntoBlock(slots + i, source, block);
             if (lastValue == &source)
                 lastValue = &slots[i];
         }
@@ -494,15 +527,18 @@ public:
         auto entry = [&](std::size_t i) { return sorted ? static_cast<std::uint32_t>(i) : order[i].second; };
         std::size_t total = 0;
         for (std::size_t i = 0; i < count; ++i)
-            total += ObjectNode::bytesFor(keyAt(entry(i)).second);
+            total += ObjectNode::bytesFor(keyAt(entry(i)).second) + blockBytes(at(entry(i)));
         ObjectMap* map = ObjectMap::create(count, total);
         char* block = map->block();
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t e = entry(i);
             const auto [name, length] = keyAt(e);
             Value& source = at(e);
-            auto* node = new (block) ObjectNode(std::move(source), length);
+            auto* node = new (block) ObjectNode();
+            node->inBlock = true;
+            node->length = length;
             block += ObjectNode::bytesFor(length);
+            takeIntoBlock(&node->value, source, block);
             std::wmemcpy(node->name(), name, length);
             node->name()[length] = L'\0';
             if (lastValue == &source)

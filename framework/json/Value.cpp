@@ -210,8 +210,9 @@ ArrayMap::ArrayMap(std::uint32_t inline_, Unfilled) : MapBase(arrayValue), capac
     inlineCapacity = inline_;
 }
 
-ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity) {
-    void* memory = ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value));
+ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes) {
+    void* memory =
+        ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value) + blockBytes);
     return new (memory) ArrayMap(inlineCapacity, Unfilled{});
 }
 
