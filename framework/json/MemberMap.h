@@ -384,6 +384,13 @@ public:
         from.limit_ = 0;
         return v;
     }
+    // Gives v the container in place; its comments and offsets stay.
+    static void setContainer(Value& v, MapBase* map, ValueType kind) noexcept {
+        v.releasePayload();
+        v.kind_ = kind;
+        v.allocated_ = 0;
+        v.payload_.map_ = map;
+    }
     static ObjectMap& makeObject(Value& v) {
         Value fresh(objectValue);
         v.swapContent(fresh);
@@ -420,10 +427,7 @@ public:
         }
         map->size = n;
         map->count = n;
-        Value fresh;
-        fresh.payload_.map_ = map;
-        fresh.kind_ = arrayValue;
-        v.swapContent(fresh);
+        setContainer(v, map, arrayValue);
     }
     // Makes v an object of the n members named by keyAt(i) (text, length) with the values at(i), all in
     // the map's allocation. Names out of order are sorted first; a repeated name gives one member as if
@@ -545,10 +549,7 @@ public:
                 lastValue = &node->value;
             map->nodes.push_back(node);
         }
-        Value fresh;
-        fresh.payload_.map_ = map;
-        fresh.kind_ = objectValue;
-        v.swapContent(fresh);
+        setContainer(v, map, objectValue);
     }
 };
 

@@ -345,10 +345,12 @@ void Reader::finishArray(Value& current, std::size_t base, PendingTexts::Mark te
         detail::ReaderAccess::setArray(
             current, static_cast<std::uint32_t>(n),
             [&](std::size_t i) -> Value& { return pendingAt(base + i); }, lastValue_);
+        // Every element was moved out, leaving fresh nulls.
+        pendingSize_ = base;
     } catch (...) {
         // Out of memory: the elements read are dropped.
+        popPending(base);
     }
-    popPending(base);
     pendingTexts_.release(texts);
 }
 

@@ -245,7 +245,7 @@ ArrayMap::~ArrayMap() {
 }
 
 void ArrayMap::freeDrained(ArrayMap* map) noexcept {
-    // Every slot is a bare null now (absent slots always are), so no slot needs its destructor.
+    // Every slot was drained (absent slots are bare nulls), so no slot needs its destructor.
     if (Spill* spill = map->spill) {
         for (Value* chunk : spill->chunks)
             ::operator delete(chunk);
@@ -436,7 +436,7 @@ void destroyTree(MapBase* root) noexcept {
             default:
                 break;
         }
-        v.kind_ = nullValue;
+        // The value's memory is freed with its container's, without a destructor: nothing more to reset.
         if (v.comments_ != nullptr)
             v.releaseComments();
     };
@@ -453,8 +453,10 @@ void destroyTree(MapBase* root) noexcept {
             const std::uint64_t end = std::min(array->size, array->capacity);
             for (std::uint64_t i = 0; i < end; ++i)
                 drain(*array->slot(i));
-            for (FarNode* node : array->far())
+            for (FarNode* node : array->far()) {
                 drain(node->value);
+                node->value.kind_ = nullValue;  // far nodes are deleted whole, destructor included
+            }
             ArrayMap::freeDrained(array);
         }
     }
