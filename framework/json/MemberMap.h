@@ -362,7 +362,7 @@ public:
     }
     // True when v holds nothing that needs releasing and reads as a fresh null.
     static bool isBare(const Value& v) noexcept {
-        return v.kind_ == nullValue && v.comments_ == nullptr && v.start_ == 0 && v.limit_ == 0;
+        return v.kind_ == nullValue && v.side_ == nullptr && v.start_ == 0 && v.limit_ == 0 && !v.bigOffsets_;
     }
     // Moves from's contents into the raw memory at `to` and leaves from a fresh null.
     static Value* relocate(void* to, Value& from) noexcept {
@@ -374,12 +374,14 @@ public:
         v->payload_ = from.payload_;
         v->kind_ = from.kind_;
         v->allocated_ = from.allocated_;
-        v->comments_ = from.comments_;
+        v->side_ = from.side_;
+        v->bigOffsets_ = from.bigOffsets_;
         v->start_ = from.start_;
         v->limit_ = from.limit_;
         from.kind_ = nullValue;
         from.allocated_ = 0;
-        from.comments_ = nullptr;
+        from.side_ = nullptr;
+        from.bigOffsets_ = 0;
         from.start_ = 0;
         from.limit_ = 0;
         return v;
@@ -398,15 +400,21 @@ public:
     }
     // Moves into `to` each comment that `from` has and `to` lacks.
     static void inheritComments(Value& to, Value& from) noexcept {
-        if (from.comments_ == nullptr)
+        if (from.side_ == nullptr)
             return;
-        if (to.comments_ == nullptr) {
-            std::swap(to.comments_, from.comments_);
+        if (to.side_ == nullptr && !from.bigOffsets_) {
+            std::swap(to.side_, from.side_);
             return;
         }
+        if (to.side_ == nullptr) {
+            // Offsets this large never come from a text in memory; without room the comments stay behind.
+            to.side_ = new (std::nothrow) Value::Side();
+            if (to.side_ == nullptr)
+                return;
+        }
         for (int i = 0; i < numberOfCommentPlacement; ++i) {
-            if (to.comments_[i].text == nullptr)
-                std::swap(to.comments_[i], from.comments_[i]);
+            if (to.side_->slot[i].text == nullptr)
+                std::swap(to.side_->slot[i], from.side_->slot[i]);
         }
     }
     // Makes v an array of exactly the n values that at(i) gives, taking their contents; a pointer to one
@@ -569,18 +577,18 @@ public:
     static LargestUInt uintValue(const Value& v) { return v.payload_.uint_; }
     static double realValue(const Value& v) { return v.payload_.real_; }
     static bool boolValue(const Value& v) { return v.payload_.bool_; }
-    static bool hasAnyComment(const Value& v) { return v.comments_ != nullptr && anyComment(v); }
+    static bool hasAnyComment(const Value& v) { return v.side_ != nullptr && anyComment(v); }
     // The comment's text and length; null when the slot is empty.
     static const wchar_t* comment(const Value& v, CommentPlace p, std::size_t* length) {
-        if (v.comments_ == nullptr || v.comments_[p].text == nullptr)
+        if (v.side_ == nullptr || v.side_->slot[p].text == nullptr)
             return nullptr;
-        *length = v.comments_[p].length;
-        return v.comments_[p].text;
+        *length = v.side_->slot[p].length;
+        return v.side_->slot[p].text;
     }
 
 private:
     static bool anyComment(const Value& v) {
-        return v.comments_[0].text || v.comments_[1].text || v.comments_[2].text;
+        return v.side_->slot[0].text || v.side_->slot[1].text || v.side_->slot[2].text;
     }
 };
 

@@ -173,7 +173,8 @@ void copyIntoBlock(Value& to, const Value& from, char*& block) {
     to.payload_.string_ = rep;
     to.start_ = from.start_;
     to.limit_ = from.limit_;
-    if (from.comments_ != nullptr)
+    to.bigOffsets_ = from.bigOffsets_;
+    if (from.side_ != nullptr)
         to.copyComments(from);
 }
 
@@ -437,7 +438,7 @@ void destroyTree(MapBase* root) noexcept {
                 break;
         }
         // The value's memory is freed with its container's, without a destructor: nothing more to reset.
-        if (v.comments_ != nullptr)
+        if (v.side_ != nullptr)
             v.releaseComments();
     };
     while (list != nullptr) {
@@ -752,10 +753,11 @@ Value::Value(const std::wstring& text) : kind_(stringValue) {
     allocated_ = 1;
 }
 
-Value::Value(const Value& other) : kind_(nullValue), start_(other.start_), limit_(other.limit_) {
+Value::Value(const Value& other)
+    : start_(other.start_), limit_(other.limit_), kind_(nullValue), bigOffsets_(other.bigOffsets_) {
     payload_.uint_ = 0;
     copyPayload(other);
-    if (other.comments_ != nullptr) {
+    if (other.side_ != nullptr) {
         try {
             copyComments(other);
         } catch (...) {
@@ -767,13 +769,24 @@ Value::Value(const Value& other) : kind_(nullValue), start_(other.start_), limit
 }
 
 void Value::copyComments(const Value& other) {
-    comments_ = new CommentSlot[numberOfCommentPlacement];
+    side_ = new Side();
+    side_->start = other.side_->start;
+    side_->limit = other.side_->limit;
     for (int i = 0; i < numberOfCommentPlacement; ++i) {
-        if (other.comments_[i].text != nullptr) {
-            comments_[i].text = duplicateComment(other.comments_[i].text, other.comments_[i].length);
-            comments_[i].length = other.comments_[i].length;
+        const CommentSlot& from = other.side_->slot[i];
+        if (from.text != nullptr) {
+            side_->slot[i].text = duplicateComment(from.text, from.length);
+            side_->slot[i].length = from.length;
         }
     }
+}
+
+void Value::setBigOffsets(std::ptrdiff_t start, std::ptrdiff_t limit) {
+    if (side_ == nullptr)
+        side_ = new Side();
+    side_->start = start;
+    side_->limit = limit;
+    bigOffsets_ = 1;
 }
 
 void Value::ownBorrowedText() noexcept {
@@ -787,23 +800,22 @@ void Value::reset() noexcept {
     kind_ = nullValue;
     allocated_ = 0;
     payload_.uint_ = 0;
-    start_ = 0;
-    limit_ = 0;
+    clearOffsets();
 }
 
 Value::Value(Value&& other) noexcept
     : payload_(other.payload_),
+      side_(other.side_),
+      start_(other.start_),
+      limit_(other.limit_),
       kind_(other.kind_),
       allocated_(other.allocated_),
-      comments_(other.comments_),
-      start_(other.start_),
-      limit_(other.limit_) {
+      bigOffsets_(other.bigOffsets_) {
     other.kind_ = nullValue;
     other.allocated_ = 0;
     other.payload_.uint_ = 0;
-    other.comments_ = nullptr;
-    other.start_ = 0;
-    other.limit_ = 0;
+    other.side_ = nullptr;
+    other.clearOffsets();
     ownText();
 }
 
@@ -853,19 +865,23 @@ void Value::releasePayload() noexcept {
 }
 
 void Value::releaseComments() noexcept {
-    if (comments_ == nullptr)
+    if (side_ == nullptr)
         return;
     for (int i = 0; i < numberOfCommentPlacement; ++i)
-        std::free(comments_[i].text);
-    delete[] comments_;
-    comments_ = nullptr;
+        std::free(side_->slot[i].text);
+    delete side_;
+    side_ = nullptr;
+    bigOffsets_ = 0;
 }
 
 void Value::swap(Value& other) noexcept {
     swapContent(other);
-    std::swap(comments_, other.comments_);
+    std::swap(side_, other.side_);
     std::swap(start_, other.start_);
     std::swap(limit_, other.limit_);
+    const unsigned char big = bigOffsets_;
+    bigOffsets_ = other.bigOffsets_;
+    other.bigOffsets_ = big;
 }
 
 void Value::swapContent(Value& other) noexcept {
@@ -1115,8 +1131,7 @@ bool Value::empty() const {
 void Value::clear() {
     if (kind_ != nullValue && kind_ != arrayValue && kind_ != objectValue)
         throwLogicError(L"in Json::Value::clear(): requires complex value");
-    start_ = 0;
-    limit_ = 0;
+    clearOffsets();
     if (kind_ == arrayValue)
         arrayMap().clear();
     else if (kind_ == objectValue)
@@ -1403,9 +1418,9 @@ bool Value::getString(const wchar_t** begin, const wchar_t** end) const {
 void Value::setComment(const wchar_t* text, std::size_t length, CommentPlace placement) {
     if (placement < commentBefore || placement >= numberOfCommentPlacement)
         throwLogicError(L"assert json failed");
-    if (comments_ == nullptr)
-        comments_ = new CommentSlot[numberOfCommentPlacement];
-    CommentSlot& slot = comments_[placement];
+    if (side_ == nullptr)
+        side_ = new Side();
+    CommentSlot& slot = side_->slot[placement];
     std::free(slot.text);
     slot.text = nullptr;
     slot.length = 0;
@@ -1426,14 +1441,14 @@ void Value::setComment(const std::wstring& text, CommentPlace placement) {
 }
 
 bool Value::hasComment(CommentPlace placement) const {
-    return comments_ != nullptr && placement >= commentBefore && placement < numberOfCommentPlacement &&
-           comments_[placement].text != nullptr;
+    return side_ != nullptr && placement >= commentBefore && placement < numberOfCommentPlacement &&
+           side_->slot[placement].text != nullptr;
 }
 
 std::wstring Value::getComment(CommentPlace placement) const {
     if (!hasComment(placement))
         return std::wstring();
-    return std::wstring(comments_[placement].text, comments_[placement].length);
+    return std::wstring(side_->slot[placement].text, side_->slot[placement].length);
 }
 
 // ---- Ordering ----------------------------------------------------------------------------------------

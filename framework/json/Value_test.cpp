@@ -512,6 +512,67 @@ TEST(JsonValue, CopySwapAndOffsets) {
     EXPECT_TRUE(v.isObject());
 }
 
+// Offsets of any size are kept: small ones in the value, others beside its comments.
+TEST(JsonValue, OffsetsOfEverySizeSurviveCopiesMovesAndSwaps) {
+    struct Case {
+        std::ptrdiff_t start;
+        std::ptrdiff_t limit;
+        bool comment;
+    };
+    const std::ptrdiff_t big = std::ptrdiff_t(1) << 40;
+    const Case cases[] = {
+        {.start = 0, .limit = 0, .comment = false},
+        {.start = 7, .limit = 4294967295, .comment = false},
+        {.start = 3, .limit = 4294967296, .comment = false},
+        {.start = -1, .limit = 5, .comment = true},
+        {.start = big, .limit = big + 9, .comment = true},
+        {.start = std::numeric_limits<std::ptrdiff_t>::min(),
+         .limit = std::numeric_limits<std::ptrdiff_t>::max(),
+         .comment = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ".." << c.limit);
+        Value v(L"text");
+        if (c.comment)
+            v.setComment(L"// note", Json::commentBefore);
+        v.setOffsetStart(c.start);
+        v.setOffsetLimit(c.limit);
+        EXPECT_EQ(v.getOffsetStart(), c.start);
+        EXPECT_EQ(v.getOffsetLimit(), c.limit);
+        Value copy(v);
+        EXPECT_EQ(copy.getOffsetStart(), c.start);
+        EXPECT_EQ(copy.getOffsetLimit(), c.limit);
+        EXPECT_EQ(copy.hasComment(Json::commentBefore), c.comment);
+        Value moved(std::move(copy));
+        EXPECT_EQ(moved.getOffsetLimit(), c.limit);
+        EXPECT_EQ(copy.getOffsetStart(), 0);
+        EXPECT_EQ(copy.getOffsetLimit(), 0);
+        Value other(1);
+        other.setOffsetStart(11);
+        other.swap(moved);
+        EXPECT_EQ(other.getOffsetStart(), c.start);
+        EXPECT_EQ(other.getOffsetLimit(), c.limit);
+        EXPECT_EQ(moved.getOffsetStart(), 11);
+        EXPECT_EQ(moved.getOffsetLimit(), 0);
+        // swapContent leaves offsets and comments where they are.
+        other.swapContent(moved);
+        EXPECT_EQ(other.getOffsetStart(), c.start);
+        EXPECT_EQ(other, Value(1));
+        // Setting one offset small again keeps the other as it was.
+        other.setOffsetStart(2);
+        EXPECT_EQ(other.getOffsetStart(), 2);
+        EXPECT_EQ(other.getOffsetLimit(), c.limit);
+        EXPECT_EQ(other.hasComment(Json::commentBefore), c.comment);
+        Value container;
+        container[L"m"] = other;
+        EXPECT_EQ(Value(container)[L"m"].getOffsetLimit(), c.limit);
+        container.clear();
+        container.setOffsetStart(c.start);
+        container.clear();
+        EXPECT_EQ(container.getOffsetStart(), 0);
+    }
+}
+
 TEST(JsonValue, CopiesOutliveTheOriginalAndChangeAlone) {
     auto original = std::make_unique<Value>();
     (*original)[L"a"] = L"alpha";
