@@ -149,8 +149,6 @@ struct ObjectMap : MapBase {
     // A map with room for `inlineNodes` node pointers and `blockBytes` of nodes after it.
     static ObjectMap* create(std::size_t inlineNodes, std::size_t blockBytes);
     static void destroy(ObjectMap* map) noexcept;
-    // Frees the map and its nodes whose values were released already.
-    static void freeDrained(ObjectMap* map) noexcept;
     ObjectMap(const ObjectMap&) = delete;
     ObjectMap& operator=(const ObjectMap&) = delete;
 

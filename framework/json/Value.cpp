@@ -407,20 +407,11 @@ ArrayMap* ArrayMap::clone() const {
     return copy.release();
 }
 
-void ObjectMap::freeDrained(ObjectMap* map) noexcept {
-    for (ObjectNode* node : map->nodes) {
-        if (!node->inBlock)
-            ::operator delete(node);
-    }
-    map->nodes.clear();
-    destroy(map);
-}
-
 void destroyTree(MapBase* root) noexcept {
     root->nextToFree = nullptr;
     MapBase* list = root;
     // One pass over each container: a value's text and comments are freed and a nested container is
-    // queued, leaving a bare null that needs no destructor.
+    // queued; the values' memory then goes with the container's, without their destructors.
     auto drain = [&list](Value& v) {
         switch (v.kind_) {
             case stringValue:
@@ -446,9 +437,13 @@ void destroyTree(MapBase* root) noexcept {
         list = map->nextToFree;
         if (map->kind == objectValue) {
             auto* object = static_cast<ObjectMap*>(map);
-            for (ObjectNode* node : object->nodes)
+            for (ObjectNode* node : object->nodes) {
                 drain(node->value);
-            ObjectMap::freeDrained(object);
+                if (!node->inBlock)
+                    ::operator delete(node);
+            }
+            object->nodes.clear();
+            ObjectMap::destroy(object);
         } else {
             auto* array = static_cast<ArrayMap*>(map);
             const std::uint64_t end = std::min(array->size, array->capacity);
