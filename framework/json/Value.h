@@ -304,7 +304,7 @@ private:
 
     struct NullTag {};
     constexpr explicit Value(NullTag)
-        : payload_{}, kind_(nullValue), allocated_(0), absent_(0), bigOffsets_(0) {}
+        : payload_{}, kind_(nullValue), allocated_(0), absent_(0), bigOffsets_(0), spare_(0) {}
 
     // Comments, and offsets too large for the value itself: made when a value first needs them.
     struct Side {
@@ -363,6 +363,9 @@ private:
     // Internal to sparse arrays: the slot holds no element.
     unsigned char absent_ : 1 = 0;
     unsigned char bigOffsets_ : 1 = 0;
+    // Completes the byte, so that making a value writes whole bytes: a fresh container's memory is then
+    // written without being read first.
+    unsigned char spare_ : 5 = 0;
 };
 
 static_assert(sizeof(Value) == 32, "values are kept small: documents hold many of them");
