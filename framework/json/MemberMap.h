@@ -20,6 +20,11 @@ namespace Json::detail {
 struct StringRep {
     std::uint32_t length;
     wchar_t* text() { return reinterpret_cast<wchar_t*>(this + 1); }
+
+    // Room for a text of `length` characters in a container's block, which stays 8-byte aligned.
+    static std::size_t bytesInBlock(std::uint32_t length) {
+        return (sizeof(StringRep) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);
+    }
 };
 
 // Makes the text of a string value from [text, text + length), cut at its first NUL.
@@ -63,9 +68,6 @@ struct ObjectNode {
     bool inBlock = false;
 
     ObjectNode() = default;
-    // A node in a block, taking the value's contents.
-    ObjectNode(Value&& source, std::uint32_t nameLength)
-        : value(std::move(source)), length(nameLength), inBlock(true) {}
 
     static std::size_t bytesFor(std::uint32_t length) {
         return (sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t) + 7) & ~std::size_t(7);
@@ -147,8 +149,6 @@ struct ObjectMap : MapBase {
     // A map with room for `inlineNodes` node pointers and `blockBytes` of nodes after it.
     static ObjectMap* create(std::size_t inlineNodes, std::size_t blockBytes);
     static void destroy(ObjectMap* map) noexcept;
-    // Frees the map and its nodes whose values were released already.
-    static void freeDrained(ObjectMap* map) noexcept;
     ObjectMap(const ObjectMap&) = delete;
     ObjectMap& operator=(const ObjectMap&) = delete;
 
@@ -203,9 +203,9 @@ struct ArrayMap : MapBase {
     // Dense slots stop here; an array this large keeps further elements one by one.
     static constexpr std::uint64_t kMaxDense = std::uint64_t(1) << 30;
 
-    static ArrayMap* create(std::uint32_t inlineCapacity);
+    static ArrayMap* create(std::uint32_t inlineCapacity, std::size_t blockBytes = 0);
     // A map whose inlineCapacity slots are left unmade: the caller constructs every one of them.
-    static ArrayMap* createUnfilled(std::uint32_t inlineCapacity);
+    static ArrayMap* createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes = 0);
     static void destroy(ArrayMap* map) noexcept;
     ArrayMap(const ArrayMap&) = delete;
     ArrayMap& operator=(const ArrayMap&) = delete;
@@ -230,6 +230,8 @@ struct ArrayMap : MapBase {
     }
 
     Value* inlineSlots() const { return reinterpret_cast<Value*>(const_cast<ArrayMap*>(this) + 1); }
+    // The room after the map's own slots, where a copied array keeps its elements' texts.
+    char* block() const { return reinterpret_cast<char*>(inlineSlots() + inlineCapacity); }
     Value* slot(std::uint64_t i) const {
         if (i < inlineCapacity)
             return inlineSlots() + i;
@@ -327,25 +329,67 @@ public:
         v.allocated_ = 1;
         v.payload_.string_ = rep;
     }
+    // A string whose text the reader keeps until the value's container is made, which then copies the
+    // text into its own allocation.
+    static void setBorrowedString(Value& v, StringRep* rep) noexcept {
+        v.releasePayload();
+        v.kind_ = stringValue;
+        v.allocated_ = 0;
+        v.payload_.string_ = rep;
+    }
+    static void reset(Value& v) noexcept { v.reset(); }
+    // The bytes that takeIntoBlock puts in a block for v.
+    static std::size_t blockBytes(const Value& v) noexcept {
+        return v.kind_ == stringValue && !v.allocated_ && v.payload_.string_ != nullptr
+                   ? StringRep::bytesInBlock(v.payload_.string_->length)
+                   : 0;
+    }
+    // Moves from's contents into the raw memory at `to` (in a container's block) and leaves from a fresh
+    // null; a borrowed text is copied to `block`, which moves past it.
+    static Value* takeIntoBlock(void* to, Value& from, char*& block) noexcept {
+        if (const std::size_t bytes = blockBytes(from)) {
+            const StringRep* source = from.payload_.string_;
+            auto* rep = reinterpret_cast<StringRep*>(block);
+            rep->length = source->length;
+            std::wmemcpy(rep->text(), const_cast<StringRep*>(source)->text(),
+                         std::size_t(source->length) + 1);
+            block += bytes;
+            from.payload_.string_ = rep;
+        }
+        return move(to, from);
+    }
     // True when v holds nothing that needs releasing and reads as a fresh null.
     static bool isBare(const Value& v) noexcept {
-        return v.kind_ == nullValue && v.comments_ == nullptr && v.start_ == 0 && v.limit_ == 0;
+        return v.kind_ == nullValue && v.side_ == nullptr && v.start_ == 0 && v.limit_ == 0 && !v.bigOffsets_;
     }
     // Moves from's contents into the raw memory at `to` and leaves from a fresh null.
     static Value* relocate(void* to, Value& from) noexcept {
+        from.ownText();
+        return move(to, from);
+    }
+    static Value* move(void* to, Value& from) noexcept {
         Value* v = new (to) Value(Value::NullTag{});
         v->payload_ = from.payload_;
         v->kind_ = from.kind_;
         v->allocated_ = from.allocated_;
-        v->comments_ = from.comments_;
+        v->side_ = from.side_;
+        v->bigOffsets_ = from.bigOffsets_;
         v->start_ = from.start_;
         v->limit_ = from.limit_;
         from.kind_ = nullValue;
         from.allocated_ = 0;
-        from.comments_ = nullptr;
+        from.side_ = nullptr;
+        from.bigOffsets_ = 0;
         from.start_ = 0;
         from.limit_ = 0;
         return v;
+    }
+    // Gives v the container in place; its comments and offsets stay.
+    static void setContainer(Value& v, MapBase* map, ValueType kind) noexcept {
+        v.releasePayload();
+        v.kind_ = kind;
+        v.allocated_ = 0;
+        v.payload_.map_ = map;
     }
     static ObjectMap& makeObject(Value& v) {
         Value fresh(objectValue);
@@ -354,35 +398,42 @@ public:
     }
     // Moves into `to` each comment that `from` has and `to` lacks.
     static void inheritComments(Value& to, Value& from) noexcept {
-        if (from.comments_ == nullptr)
+        if (from.side_ == nullptr)
             return;
-        if (to.comments_ == nullptr) {
-            std::swap(to.comments_, from.comments_);
+        if (to.side_ == nullptr && !from.bigOffsets_) {
+            std::swap(to.side_, from.side_);
             return;
         }
+        if (to.side_ == nullptr) {
+            // Offsets this large never come from a text in memory; without room the comments stay behind.
+            to.side_ = new (std::nothrow) Value::Side();
+            if (to.side_ == nullptr)
+                return;
+        }
         for (int i = 0; i < numberOfCommentPlacement; ++i) {
-            if (to.comments_[i].text == nullptr)
-                std::swap(to.comments_[i], from.comments_[i]);
+            if (to.side_->slot[i].text == nullptr)
+                std::swap(to.side_->slot[i], from.side_->slot[i]);
         }
     }
     // Makes v an array of exactly the n values that at(i) gives, taking their contents; a pointer to one
     // of them in lastValue follows it.
     template <typename At>
     static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue) {
-        ArrayMap* map = ArrayMap::createUnfilled(n);
+        std::size_t total = 0;
+        for (std::uint32_t i = 0; i < n; ++i)
+            total += blockBytes(at(i));
+        ArrayMap* map = ArrayMap::createUnfilled(n, total);
         Value* slots = map->inlineSlots();
+        char* block = map->block();
         for (std::uint32_t i = 0; i < n; ++i) {
             Value& source = at(i);
-            relocate(slots + i, source);
+            takeIntoBlock(slots + i, source, block);
             if (lastValue == &source)
                 lastValue = &slots[i];
         }
         map->size = n;
         map->count = n;
-        Value fresh;
-        fresh.payload_.map_ = map;
-        fresh.kind_ = arrayValue;
-        v.swapContent(fresh);
+        setContainer(v, map, arrayValue);
     }
     // Makes v an object of the n members named by keyAt(i) (text, length) with the values at(i), all in
     // the map's allocation. Names out of order are sorted first; a repeated name gives one member as if
@@ -486,25 +537,25 @@ public:
         auto entry = [&](std::size_t i) { return sorted ? static_cast<std::uint32_t>(i) : order[i].second; };
         std::size_t total = 0;
         for (std::size_t i = 0; i < count; ++i)
-            total += ObjectNode::bytesFor(keyAt(entry(i)).second);
+            total += ObjectNode::bytesFor(keyAt(entry(i)).second) + blockBytes(at(entry(i)));
         ObjectMap* map = ObjectMap::create(count, total);
         char* block = map->block();
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t e = entry(i);
             const auto [name, length] = keyAt(e);
             Value& source = at(e);
-            auto* node = new (block) ObjectNode(std::move(source), length);
+            auto* node = new (block) ObjectNode();
+            node->inBlock = true;
+            node->length = length;
             block += ObjectNode::bytesFor(length);
+            takeIntoBlock(&node->value, source, block);
             std::wmemcpy(node->name(), name, length);
             node->name()[length] = L'\0';
             if (lastValue == &source)
                 lastValue = &node->value;
             map->nodes.push_back(node);
         }
-        Value fresh;
-        fresh.payload_.map_ = map;
-        fresh.kind_ = objectValue;
-        v.swapContent(fresh);
+        setContainer(v, map, objectValue);
     }
 };
 
@@ -524,18 +575,18 @@ public:
     static LargestUInt uintValue(const Value& v) { return v.payload_.uint_; }
     static double realValue(const Value& v) { return v.payload_.real_; }
     static bool boolValue(const Value& v) { return v.payload_.bool_; }
-    static bool hasAnyComment(const Value& v) { return v.comments_ != nullptr && anyComment(v); }
+    static bool hasAnyComment(const Value& v) { return v.side_ != nullptr && anyComment(v); }
     // The comment's text and length; null when the slot is empty.
     static const wchar_t* comment(const Value& v, CommentPlace p, std::size_t* length) {
-        if (v.comments_ == nullptr || v.comments_[p].text == nullptr)
+        if (v.side_ == nullptr || v.side_->slot[p].text == nullptr)
             return nullptr;
-        *length = v.comments_[p].length;
-        return v.comments_[p].text;
+        *length = v.side_->slot[p].length;
+        return v.side_->slot[p].text;
     }
 
 private:
     static bool anyComment(const Value& v) {
-        return v.comments_[0].text || v.comments_[1].text || v.comments_[2].text;
+        return v.side_->slot[0].text || v.side_->slot[1].text || v.side_->slot[2].text;
     }
 };
 

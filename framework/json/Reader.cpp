@@ -101,6 +101,7 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     depth_ = 0;
     collectComments_ = allowComments_;
     popPending(0);
+    pendingTexts_.release({});
     for (ShapeCache& shape : shapes_)
         shape.valid = false;
     keySpans_.clear();
@@ -116,7 +117,44 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     return ok;
 }
 
-bool Reader::readValue(Value& current) {
+void Reader::PendingTexts::release(Mark m) noexcept {
+    if (chunks_.empty())
+        return;
+    for (std::size_t i = m.chunk + 1; i <= current_; ++i)
+        chunks_[i].used = 0;
+    current_ = m.chunk;
+    chunks_[current_].used = m.used;
+}
+
+detail::StringRep* Reader::PendingTexts::make(const wchar_t* text, std::size_t length) {
+    if (length > 2147483642u)
+        throwLogicError(L"in Json::Value::duplicateAndPrefixStringValue(): length too big for prefixing");
+    const std::size_t bytes = detail::StringRep::bytesInBlock(static_cast<std::uint32_t>(length));
+    if (chunks_.empty() || chunks_[current_].size - chunks_[current_].used < bytes) {
+        // The chunks after the current one are empty; the first with room is taken, else a new one.
+        std::size_t next = chunks_.empty() ? 0 : current_ + 1;
+        while (next < chunks_.size() && chunks_[next].size < bytes)
+            ++next;
+        if (next == chunks_.size()) {
+            constexpr std::size_t kChunkBytes = 64 * 1024;
+            const std::size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
+            Chunk chunk;
+            chunk.words.reset(new std::uint64_t[size / 8]);
+            chunk.size = size;
+            chunks_.push_back(std::move(chunk));
+        }
+        current_ = next;
+    }
+    Chunk& chunk = chunks_[current_];
+    auto* rep = reinterpret_cast<detail::StringRep*>(reinterpret_cast<char*>(chunk.words.get()) + chunk.used);
+    chunk.used += bytes;
+    rep->length = static_cast<std::uint32_t>(length);
+    std::wmemcpy(rep->text(), text, length);
+    rep->text()[length] = L'\0';
+    return rep;
+}
+
+bool Reader::readValue(Value& current, bool pending) {
     if (depth_ >= kStackLimit)
         throwRuntimeError(L"Exceeded stackLimit in readValue().");
     ++depth_;
@@ -142,19 +180,20 @@ bool Reader::readValue(Value& current) {
             // Most strings hold neither an escape nor a NUL: one scan, and the text is taken as it stands.
             const wchar_t* body = token.start + 1;
             const wchar_t* bodyEnd = token.end - 1;
-            if (findBackslashOrNul(body, bodyEnd) == bodyEnd) {
-                detail::ReaderAccess::setString(
-                    current, detail::makeStringWithoutNul(body, static_cast<std::size_t>(bodyEnd - body)));
-                setOffsets(current, token.start, token.end);
-                break;
+            const wchar_t* text = body;
+            std::size_t length = static_cast<std::size_t>(bodyEnd - body);
+            if (findBackslashOrNul(body, bodyEnd) != bodyEnd) {
+                ok = decodeString(token, text, length);
+                if (!ok)
+                    break;
+                if (const wchar_t* nul = std::wmemchr(text, L'\0', length))
+                    length = static_cast<std::size_t>(nul - text);
             }
-            const wchar_t* text;
-            std::size_t length;
-            ok = decodeString(token, text, length);
-            if (ok) {
-                detail::ReaderAccess::setString(current, detail::makeString(text, length));
-                setOffsets(current, token.start, token.end);
-            }
+            if (pending)
+                detail::ReaderAccess::setBorrowedString(current, pendingTexts_.make(text, length));
+            else
+                detail::ReaderAccess::setString(current, detail::makeStringWithoutNul(text, length));
+            setOffsets(current, token.start, token.end);
             break;
         }
         case tokenTrue:
@@ -188,8 +227,9 @@ bool Reader::readObject(Value& current, const Token& open) {
         Reader& reader;
         Value& current;
         std::size_t base, keyBase, textBase;
-        ~Finisher() { reader.finishObject(current, base, keyBase, textBase); }
-    } finisher{*this, current, pendingSize_, keySpans_.size(), keyText_.size()};
+        PendingTexts::Mark texts;
+        ~Finisher() { reader.finishObject(current, base, keyBase, textBase, texts); }
+    } finisher{*this, current, pendingSize_, keySpans_.size(), keyText_.size(), pendingTexts_.mark()};
 
     bool lastNameEmpty = true;
     Token tokenName;
@@ -224,7 +264,7 @@ bool Reader::readObject(Value& current, const Token& open) {
         } else {
             keySpans_.push_back({name, 0, static_cast<std::uint32_t>(length)});
         }
-        if (!readValue(pushPending()))
+        if (!readValue(pushPending(), true))
             return recoverFromError(tokenObjectEnd);
 
         if (skipTo(L','))
@@ -254,8 +294,9 @@ bool Reader::readArray(Value& current, const Token& open) {
         Reader& reader;
         Value& current;
         std::size_t base;
-        ~Finisher() { reader.finishArray(current, base); }
-    } finisher{*this, current, pendingSize_};
+        PendingTexts::Mark texts;
+        ~Finisher() { reader.finishArray(current, base, texts); }
+    } finisher{*this, current, pendingSize_, pendingTexts_.mark()};
 
     skipSpaces();
     if (current_ != end_ && *current_ == L']') {
@@ -264,7 +305,7 @@ bool Reader::readArray(Value& current, const Token& open) {
         return true;
     }
     for (;;) {
-        if (!readValue(pushPending()))
+        if (!readValue(pushPending(), true))
             return recoverFromError(tokenArrayEnd);
         if (skipTo(L','))
             continue;
@@ -292,28 +333,29 @@ Value& Reader::pushPending() {
 void Reader::popPending(std::size_t base) noexcept {
     for (std::size_t i = base; i < pendingSize_; ++i) {
         Value& v = pendingAt(i);
-        if (!detail::ReaderAccess::isBare(v)) {
-            Value empty;
-            v.swap(empty);
-        }
+        if (!detail::ReaderAccess::isBare(v))
+            detail::ReaderAccess::reset(v);
     }
     pendingSize_ = base;
 }
 
-void Reader::finishArray(Value& current, std::size_t base) noexcept {
+void Reader::finishArray(Value& current, std::size_t base, PendingTexts::Mark texts) noexcept {
     const std::size_t n = pendingSize_ - base;
     try {
         detail::ReaderAccess::setArray(
             current, static_cast<std::uint32_t>(n),
             [&](std::size_t i) -> Value& { return pendingAt(base + i); }, lastValue_);
+        // Every element was moved out, leaving fresh nulls.
+        pendingSize_ = base;
     } catch (...) {
         // Out of memory: the elements read are dropped.
+        popPending(base);
     }
-    popPending(base);
+    pendingTexts_.release(texts);
 }
 
-void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
-                          std::size_t textBase) noexcept {
+void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase, std::size_t textBase,
+                          PendingTexts::Mark texts) noexcept {
     const std::size_t n = keySpans_.size() - keyBase;
     try {
         detail::ReaderAccess::setMembers(
@@ -332,6 +374,7 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
         }
     }
     popPending(base);
+    pendingTexts_.release(texts);
     keySpans_.resize(keyBase);
     keyText_.resize(textBase);
 }

@@ -61,7 +61,9 @@ public:
     const std::vector<ErrorInfo>& errors() const { return errors_; }
 
 private:
-    bool readValue(Value& current);
+    // `pending`: current is one of the pending values, whose string text the reader keeps until the
+    // container is made.
+    bool readValue(Value& current, bool pending = false);
     bool readObject(Value& current, const Token& open);
     bool readArray(Value& current, const Token& open);
     bool decodeNumber(const Token& token, Value& current);
@@ -86,8 +88,35 @@ private:
     Value& pushPending();
     Value& pendingAt(std::size_t i) { return pendingChunks_[i / kPendingChunk][i % kPendingChunk]; }
     void popPending(std::size_t base) noexcept;
-    void finishArray(Value& current, std::size_t base) noexcept;
-    void finishObject(Value& current, std::size_t base, std::size_t keyBase, std::size_t textBase) noexcept;
+
+    // The texts of the pending string values, until their container copies them into its own
+    // allocation (one allocation for an object or array and its strings). Used as a stack: a container
+    // marks where its texts start and releases them when it is made. Chunks never move.
+    class PendingTexts {
+    public:
+        struct Mark {
+            std::size_t chunk = 0;
+            std::size_t used = 0;
+        };
+        Mark mark() const { return chunks_.empty() ? Mark{} : Mark{current_, chunks_[current_].used}; }
+        void release(Mark m) noexcept;
+        // A text of `length` characters (no NUL among them) with its NUL after it.
+        detail::StringRep* make(const wchar_t* text, std::size_t length);
+
+    private:
+        struct Chunk {
+            std::unique_ptr<std::uint64_t[]> words;
+            std::size_t size = 0;  // bytes
+            std::size_t used = 0;
+        };
+        std::vector<Chunk> chunks_;
+        std::size_t current_ = 0;
+    };
+    PendingTexts pendingTexts_;
+
+    void finishArray(Value& current, std::size_t base, PendingTexts::Mark texts) noexcept;
+    void finishObject(Value& current, std::size_t base, std::size_t keyBase, std::size_t textBase,
+                      PendingTexts::Mark texts) noexcept;
 
     std::vector<ErrorInfo> errors_;
     std::wstring document_;

@@ -409,6 +409,10 @@ TEST(JsonReader, FailureKeepsWhatWasRead) {
     Parsed nested = parse(L"[{\"a\" 1}, 2 3]");
     EXPECT_EQ(nested.errors.size(), 1u);
     EXPECT_EQ(nested.errors[0].message, L"Missing ':' after object member name");
+    // The strings read before the error are kept at every level.
+    Parsed strings = parse(L"{\"a\":\"s\",\"b\":[\"t\",{\"c\":\"u\\n\"},x]}");
+    EXPECT_FALSE(strings.ok);
+    EXPECT_EQ(strings.root.toFastString(), L"{\"a\":\"s\",\"b\":[\"t\",{\"c\":\"u\\n\"},null]}");
 }
 
 std::wstring nested(int depth, const wchar_t* open, const wchar_t* close) {
@@ -418,6 +422,50 @@ std::wstring nested(int depth, const wchar_t* open, const wchar_t* close) {
     for (int i = 0; i < depth; ++i)
         text += close;
     return text;
+}
+
+// The strings of a container are kept with it: they read the same after the reader has gone on to other
+// documents, after the values leave their containers, and when they are many or long.
+TEST(JsonReader, StringsStayWithTheirContainers) {
+    std::wstring text = L"{\"list\": [";
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 3000; ++i) {
+        expected.push_back(L"element " + std::to_wstring(i) + L" \u94dc");
+        text += (i ? L"," : L"") + std::wstring(L"\"element ") + std::to_wstring(i) + L" \\u94dc\"";
+    }
+    const std::wstring longText(100000, L'x');
+    text += L"], \"long\": \"" + longText +
+            L"\", \"nul\": \"a\\u0000b\", \"r\": {\"k\": \"first\", \"k\": \"last\"}";
+    text += L", \"nested\": [{\"a\": [\"deep\"], \"b\": \"after deep\"}]}";
+
+    Json::Reader reader;
+    Value root;
+    ASSERT_TRUE(reader.parse(text.data(), text.data() + text.size(), root));
+    // The same reader reads another document over the texts it kept before.
+    const std::wstring other = L"[\"other\", {\"x\": \"y\"}]";
+    Value second;
+    ASSERT_TRUE(reader.parse(other.data(), other.data() + other.size(), second));
+
+    ASSERT_EQ(root[L"list"].size(), expected.size());
+    for (Json::ArrayIndex i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(root[L"list"][i].asString(), expected[i]) << i;
+    EXPECT_EQ(root[L"long"].asString(), longText);
+    EXPECT_EQ(root[L"nul"].asString(), L"a");
+    EXPECT_EQ(root[L"r"][L"k"].asString(), L"last");
+    EXPECT_EQ(root[L"nested"][0][L"a"][0].asString(), L"deep");
+    EXPECT_EQ(root[L"nested"][0][L"b"].asString(), L"after deep");
+    EXPECT_EQ(second[0].asString(), L"other");
+    EXPECT_EQ(second[1][L"x"].asString(), L"y");
+
+    Value moved = std::move(root[L"list"][7]);
+    Value swapped;
+    swapped.swap(root[L"nested"][0][L"b"]);
+    Value copy(root);
+    root = Value();
+    EXPECT_EQ(moved.asString(), expected[7]);
+    EXPECT_EQ(swapped.asString(), L"after deep");
+    EXPECT_EQ(copy[L"list"][8].asString(), expected[8]);
+    EXPECT_EQ(copy[L"long"].asString(), longText);
 }
 
 TEST(JsonReader, NestingLimit) {

@@ -133,12 +133,57 @@ struct TreeDeleter {
 };
 }  // namespace
 
+namespace {
+
+// The bytes a copy of v keeps in its container's block: its text, when it is a string with one.
+std::size_t blockBytesOf(const Value& v) {
+    if (v.type() != stringValue)
+        return 0;
+    std::uint32_t length;
+    return WriterAccess::text(v, &length) ? StringRep::bytesInBlock(length) : 0;
+}
+
+// Copies n characters; most names and texts of records are a few characters, below what a call to
+// the library's copy is worth.
+inline void copyChars(wchar_t* to, const wchar_t* from, std::size_t n) {
+    if (n > 16) {
+        std::wmemcpy(to, from, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
+}  // namespace
+
+// Makes `to`, a fresh null in a container's block, a copy of `from`; a string's text goes to the block at
+// `block`, which moves past it.
+void copyIntoBlock(Value& to, const Value& from, char*& block) {
+    if (from.kind_ != stringValue || from.payload_.string_ == nullptr) {
+        to = from;
+        return;
+    }
+    const StringRep* source = from.payload_.string_;
+    auto* rep = reinterpret_cast<StringRep*>(block);
+    rep->length = source->length;
+    copyChars(rep->text(), const_cast<StringRep*>(source)->text(), std::size_t(source->length) + 1);
+    block += StringRep::bytesInBlock(source->length);
+    to.kind_ = stringValue;
+    to.allocated_ = 0;
+    to.payload_.string_ = rep;
+    to.start_ = from.start_;
+    to.limit_ = from.limit_;
+    to.bigOffsets_ = from.bigOffsets_;
+    if (from.side_ != nullptr)
+        to.copyComments(from);
+}
+
 ObjectMap* ObjectMap::clone() const {
-    // The node pointers and the nodes with their names in the map's own allocation, as the reader makes
-    // them.
+    // The node pointers, the nodes with their names and the members' texts in the map's own
+    // allocation: a small record is copied in one allocation.
     std::size_t total = 0;
     for (const ObjectNode* node : nodes)
-        total += ObjectNode::bytesFor(node->length);
+        total += ObjectNode::bytesFor(node->length) + blockBytesOf(node->value);
     std::unique_ptr<ObjectMap, TreeDeleter> copy(ObjectMap::create(nodes.size(), total));
     char* block = copy->block();
     for (const ObjectNode* node : nodes) {
@@ -146,10 +191,9 @@ ObjectMap* ObjectMap::clone() const {
         fresh->inBlock = true;
         fresh->length = node->length;
         block += ObjectNode::bytesFor(node->length);
-        std::wmemcpy(fresh->name(), node->name(), node->length);
-        fresh->name()[node->length] = L'\0';
+        copyChars(fresh->name(), node->name(), std::size_t(node->length) + 1);
         copy->nodes.push_back(fresh);
-        fresh->value = node->value;
+        copyIntoBlock(fresh->value, node->value, block);
     }
     return copy.release();
 }
@@ -167,13 +211,15 @@ ArrayMap::ArrayMap(std::uint32_t inline_, Unfilled) : MapBase(arrayValue), capac
     inlineCapacity = inline_;
 }
 
-ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity) {
-    void* memory = ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value));
+ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes) {
+    void* memory =
+        ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value) + blockBytes);
     return new (memory) ArrayMap(inlineCapacity, Unfilled{});
 }
 
-ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity) {
-    void* memory = ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value));
+ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity, std::size_t blockBytes) {
+    void* memory =
+        ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value) + blockBytes);
     return new (memory) ArrayMap(inlineCapacity);
 }
 
@@ -200,7 +246,7 @@ ArrayMap::~ArrayMap() {
 }
 
 void ArrayMap::freeDrained(ArrayMap* map) noexcept {
-    // Every slot is a bare null now (absent slots always are), so no slot needs its destructor.
+    // Every slot was drained (absent slots are bare nulls), so no slot needs its destructor.
     if (Spill* spill = map->spill) {
         for (Value* chunk : spill->chunks)
             ::operator delete(chunk);
@@ -285,8 +331,7 @@ void ArrayMap::erase(ArrayIndex i) noexcept {
         Value* s = slot(i);
         if (s->absent_)
             return;
-        Value gone;
-        s->swap(gone);
+        s->reset();
         s->absent_ = 1;
     } else {
         if (spill == nullptr)
@@ -331,8 +376,7 @@ void ArrayMap::clear() noexcept {
     for (std::uint64_t i = 0; i < end; ++i) {
         Value* s = slot(i);
         if (!s->absent_) {
-            Value gone;
-            s->swap(gone);
+            s->reset();
             s->absent_ = 1;
         }
     }
@@ -346,32 +390,28 @@ void ArrayMap::clear() noexcept {
 }
 
 ArrayMap* ArrayMap::clone() const {
+    // The dense elements' texts go to the copy's own allocation, after its slots.
     const std::uint64_t end = std::min(size, capacity);
-    std::unique_ptr<ArrayMap, TreeDeleter> copy(ArrayMap::create(static_cast<std::uint32_t>(end)));
+    std::size_t total = 0;
+    for (std::uint64_t i = 0; i < end; ++i)
+        total += blockBytesOf(*slot(i));
+    std::unique_ptr<ArrayMap, TreeDeleter> copy(ArrayMap::create(static_cast<std::uint32_t>(end), total));
+    char* block = copy->block();
     for (std::uint64_t i = 0; i < end; ++i) {
         const Value* s = slot(i);
         if (!s->absent_)
-            copy->resolve(static_cast<ArrayIndex>(i)) = *s;
+            copyIntoBlock(copy->resolve(static_cast<ArrayIndex>(i)), *s, block);
     }
     for (const FarNode* node : far())
         copy->resolve(node->index) = node->value;
     return copy.release();
 }
 
-void ObjectMap::freeDrained(ObjectMap* map) noexcept {
-    for (ObjectNode* node : map->nodes) {
-        if (!node->inBlock)
-            ::operator delete(node);
-    }
-    map->nodes.clear();
-    destroy(map);
-}
-
 void destroyTree(MapBase* root) noexcept {
     root->nextToFree = nullptr;
     MapBase* list = root;
     // One pass over each container: a value's text and comments are freed and a nested container is
-    // queued, leaving a bare null that needs no destructor.
+    // queued; the values' memory then goes with the container's, without their destructors.
     auto drain = [&list](Value& v) {
         switch (v.kind_) {
             case stringValue:
@@ -388,8 +428,8 @@ void destroyTree(MapBase* root) noexcept {
             default:
                 break;
         }
-        v.kind_ = nullValue;
-        if (v.comments_ != nullptr)
+        // The value's memory is freed with its container's, without a destructor: nothing more to reset.
+        if (v.side_ != nullptr)
             v.releaseComments();
     };
     while (list != nullptr) {
@@ -397,16 +437,22 @@ void destroyTree(MapBase* root) noexcept {
         list = map->nextToFree;
         if (map->kind == objectValue) {
             auto* object = static_cast<ObjectMap*>(map);
-            for (ObjectNode* node : object->nodes)
+            for (ObjectNode* node : object->nodes) {
                 drain(node->value);
-            ObjectMap::freeDrained(object);
+                if (!node->inBlock)
+                    ::operator delete(node);
+            }
+            object->nodes.clear();
+            ObjectMap::destroy(object);
         } else {
             auto* array = static_cast<ArrayMap*>(map);
             const std::uint64_t end = std::min(array->size, array->capacity);
             for (std::uint64_t i = 0; i < end; ++i)
                 drain(*array->slot(i));
-            for (FarNode* node : array->far())
+            for (FarNode* node : array->far()) {
                 drain(node->value);
+                node->value.kind_ = nullValue;  // far nodes are deleted whole, destructor included
+            }
             ArrayMap::freeDrained(array);
         }
     }
@@ -641,6 +687,7 @@ using detail::MapBase;
 using detail::ObjectMap;
 using detail::ObjectNode;
 using detail::StringRep;
+using detail::WriterAccess;
 
 namespace {
 
@@ -701,18 +748,13 @@ Value::Value(const std::wstring& text) : kind_(stringValue) {
     allocated_ = 1;
 }
 
-Value::Value(const Value& other) : kind_(nullValue), start_(other.start_), limit_(other.limit_) {
+Value::Value(const Value& other)
+    : start_(other.start_), limit_(other.limit_), kind_(nullValue), bigOffsets_(other.bigOffsets_) {
     payload_.uint_ = 0;
     copyPayload(other);
-    if (other.comments_ != nullptr) {
+    if (other.side_ != nullptr) {
         try {
-            comments_ = new CommentSlot[numberOfCommentPlacement];
-            for (int i = 0; i < numberOfCommentPlacement; ++i) {
-                if (other.comments_[i].text != nullptr) {
-                    comments_[i].text = duplicateComment(other.comments_[i].text, other.comments_[i].length);
-                    comments_[i].length = other.comments_[i].length;
-                }
-            }
+            copyComments(other);
         } catch (...) {
             releaseComments();
             releasePayload();
@@ -721,19 +763,55 @@ Value::Value(const Value& other) : kind_(nullValue), start_(other.start_), limit
     }
 }
 
+void Value::copyComments(const Value& other) {
+    side_ = new Side();
+    side_->start = other.side_->start;
+    side_->limit = other.side_->limit;
+    for (int i = 0; i < numberOfCommentPlacement; ++i) {
+        const CommentSlot& from = other.side_->slot[i];
+        if (from.text != nullptr) {
+            side_->slot[i].text = duplicateComment(from.text, from.length);
+            side_->slot[i].length = from.length;
+        }
+    }
+}
+
+void Value::setBigOffsets(std::ptrdiff_t start, std::ptrdiff_t limit) {
+    if (side_ == nullptr)
+        side_ = new Side();
+    side_->start = start;
+    side_->limit = limit;
+    bigOffsets_ = 1;
+}
+
+void Value::ownBorrowedText() noexcept {
+    payload_.string_ = detail::makeStringWithoutNul(payload_.string_->text(), payload_.string_->length);
+    allocated_ = 1;
+}
+
+void Value::reset() noexcept {
+    releasePayload();
+    releaseComments();
+    kind_ = nullValue;
+    allocated_ = 0;
+    payload_.uint_ = 0;
+    clearOffsets();
+}
+
 Value::Value(Value&& other) noexcept
     : payload_(other.payload_),
+      side_(other.side_),
+      start_(other.start_),
+      limit_(other.limit_),
       kind_(other.kind_),
       allocated_(other.allocated_),
-      comments_(other.comments_),
-      start_(other.start_),
-      limit_(other.limit_) {
+      bigOffsets_(other.bigOffsets_) {
     other.kind_ = nullValue;
     other.allocated_ = 0;
     other.payload_.uint_ = 0;
-    other.comments_ = nullptr;
-    other.start_ = 0;
-    other.limit_ = 0;
+    other.side_ = nullptr;
+    other.clearOffsets();
+    ownText();
 }
 
 Value::~Value() {
@@ -744,12 +822,12 @@ Value::~Value() {
 void Value::copyPayload(const Value& other) {
     switch (other.kind_) {
         case stringValue:
-            if (other.allocated_ && other.payload_.string_ != nullptr) {
+            if (other.payload_.string_ != nullptr) {
                 payload_.string_ = detail::makeStringWithoutNul(other.payload_.string_->text(),
                                                                 other.payload_.string_->length);
                 allocated_ = 1;
             } else {
-                payload_.string_ = other.payload_.string_;
+                payload_.string_ = nullptr;
                 allocated_ = 0;
             }
             break;
@@ -782,22 +860,28 @@ void Value::releasePayload() noexcept {
 }
 
 void Value::releaseComments() noexcept {
-    if (comments_ == nullptr)
+    if (side_ == nullptr)
         return;
     for (int i = 0; i < numberOfCommentPlacement; ++i)
-        std::free(comments_[i].text);
-    delete[] comments_;
-    comments_ = nullptr;
+        std::free(side_->slot[i].text);
+    delete side_;
+    side_ = nullptr;
+    bigOffsets_ = 0;
 }
 
 void Value::swap(Value& other) noexcept {
     swapContent(other);
-    std::swap(comments_, other.comments_);
+    std::swap(side_, other.side_);
     std::swap(start_, other.start_);
     std::swap(limit_, other.limit_);
+    const unsigned char big = bigOffsets_;
+    bigOffsets_ = other.bigOffsets_;
+    other.bigOffsets_ = big;
 }
 
 void Value::swapContent(Value& other) noexcept {
+    ownText();
+    other.ownText();
     std::swap(payload_, other.payload_);
     std::swap(kind_, other.kind_);
     const unsigned char allocated = allocated_;
@@ -1042,8 +1126,7 @@ bool Value::empty() const {
 void Value::clear() {
     if (kind_ != nullValue && kind_ != arrayValue && kind_ != objectValue)
         throwLogicError(L"in Json::Value::clear(): requires complex value");
-    start_ = 0;
-    limit_ = 0;
+    clearOffsets();
     if (kind_ == arrayValue)
         arrayMap().clear();
     else if (kind_ == objectValue)
@@ -1330,9 +1413,9 @@ bool Value::getString(const wchar_t** begin, const wchar_t** end) const {
 void Value::setComment(const wchar_t* text, std::size_t length, CommentPlace placement) {
     if (placement < commentBefore || placement >= numberOfCommentPlacement)
         throwLogicError(L"assert json failed");
-    if (comments_ == nullptr)
-        comments_ = new CommentSlot[numberOfCommentPlacement];
-    CommentSlot& slot = comments_[placement];
+    if (side_ == nullptr)
+        side_ = new Side();
+    CommentSlot& slot = side_->slot[placement];
     std::free(slot.text);
     slot.text = nullptr;
     slot.length = 0;
@@ -1353,14 +1436,14 @@ void Value::setComment(const std::wstring& text, CommentPlace placement) {
 }
 
 bool Value::hasComment(CommentPlace placement) const {
-    return comments_ != nullptr && placement >= commentBefore && placement < numberOfCommentPlacement &&
-           comments_[placement].text != nullptr;
+    return side_ != nullptr && placement >= commentBefore && placement < numberOfCommentPlacement &&
+           side_->slot[placement].text != nullptr;
 }
 
 std::wstring Value::getComment(CommentPlace placement) const {
     if (!hasComment(placement))
         return std::wstring();
-    return std::wstring(comments_[placement].text, comments_[placement].length);
+    return std::wstring(side_->slot[placement].text, side_->slot[placement].length);
 }
 
 // ---- Ordering ----------------------------------------------------------------------------------------

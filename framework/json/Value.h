@@ -79,6 +79,7 @@ struct StringRep;
 class ReaderAccess;
 class WriterAccess;
 void destroyTree(MapBase* map) noexcept;
+void copyIntoBlock(Value& to, const Value& from, char*& block);
 }  // namespace detail
 
 // Iterates a value's entries in key order: array elements by index (missing elements of a sparse array
@@ -182,6 +183,10 @@ public:
     ~Value();
 
     Value& operator=(Value other) noexcept {
+        // A text borrowed from the container's block is simply dropped: `other` is a fresh value and
+        // takes nothing of this one's that outlives it.
+        if (kind_ == stringValue && !allocated_)
+            payload_.string_ = nullptr;
         swap(other);
         return *this;
     }
@@ -272,10 +277,20 @@ public:
     bool operator!=(const Value& other) const { return !(*this == other); }
 
     // Offsets, in characters, of the value's text in the document it was read from; 0 when built in code.
-    std::ptrdiff_t getOffsetStart() const { return start_; }
-    std::ptrdiff_t getOffsetLimit() const { return limit_; }
-    void setOffsetStart(std::ptrdiff_t start) { start_ = start; }
-    void setOffsetLimit(std::ptrdiff_t limit) { limit_ = limit; }
+    std::ptrdiff_t getOffsetStart() const { return bigOffsets_ ? side_->start : std::ptrdiff_t(start_); }
+    std::ptrdiff_t getOffsetLimit() const { return bigOffsets_ ? side_->limit : std::ptrdiff_t(limit_); }
+    void setOffsetStart(std::ptrdiff_t start) {
+        if (!bigOffsets_ && fitsSmall(start))
+            start_ = static_cast<std::uint32_t>(start);
+        else
+            setBigOffsets(start, getOffsetLimit());
+    }
+    void setOffsetLimit(std::ptrdiff_t limit) {
+        if (!bigOffsets_ && fitsSmall(limit))
+            limit_ = static_cast<std::uint32_t>(limit);
+        else
+            setBigOffsets(getOffsetStart(), limit);
+    }
 
 private:
     friend class detail::ReaderAccess;
@@ -283,15 +298,46 @@ private:
     friend struct detail::ArrayMap;
     friend struct detail::ObjectMap;
     friend void detail::destroyTree(detail::MapBase* map) noexcept;
+    friend void detail::copyIntoBlock(Value& to, const Value& from, char*& block);
     template <bool>
     friend class ValueIteratorT;
 
     struct NullTag {};
-    constexpr explicit Value(NullTag) : payload_{}, kind_(nullValue), allocated_(0), absent_(0) {}
+    constexpr explicit Value(NullTag)
+        : payload_{}, kind_(nullValue), allocated_(0), absent_(0), bigOffsets_(0), spare_(0) {}
+
+    // Comments, and offsets too large for the value itself: made when a value first needs them.
+    struct Side {
+        CommentSlot slot[numberOfCommentPlacement];
+        std::ptrdiff_t start = 0;
+        std::ptrdiff_t limit = 0;
+    };
+    static bool fitsSmall(std::ptrdiff_t offset) {
+        return offset >= 0 && offset <= std::ptrdiff_t(UINT32_MAX);
+    }
+    void setBigOffsets(std::ptrdiff_t start, std::ptrdiff_t limit);
+    void clearOffsets() noexcept {
+        start_ = 0;
+        limit_ = 0;
+        bigOffsets_ = 0;
+    }
 
     void releasePayload() noexcept;
+    // Frees the comments and the side block.
     void releaseComments() noexcept;
+    // Back to a fresh null: payload, comments and offsets released.
+    void reset() noexcept;
     void copyPayload(const Value& other);
+    // Copies other's side block (comments and large offsets) into this value, which has none.
+    void copyComments(const Value& other);
+    // A string text that lives in the block of the container holding the value becomes the value's
+    // own, before the value's contents leave that place. Running out of memory here ends the process,
+    // as it would in any move that must not fail.
+    void ownText() noexcept {
+        if (kind_ == stringValue && !allocated_ && payload_.string_ != nullptr)
+            ownBorrowedText();
+    }
+    void ownBorrowedText() noexcept;
     detail::ObjectMap& objectMap() const;
     detail::ArrayMap& arrayMap() const;
     const wchar_t* stringText(std::uint32_t* length) const;
@@ -305,15 +351,24 @@ private:
         detail::StringRep* string_;
         detail::MapBase* map_;
     } payload_;
+    Side* side_ = nullptr;
+    // The offsets, unless bigOffsets_ puts them in the side block.
+    std::uint32_t start_ = 0;
+    std::uint32_t limit_ = 0;
     unsigned char kind_;
-    // Set when the string text is owned (every string value made from text).
+    // Set when the string text is owned. A string with text and without it borrows its text from the
+    // block of the container it sits in (a copied container puts its members' texts there), and owns it
+    // before it moves elsewhere.
     unsigned char allocated_ : 1 = 0;
     // Internal to sparse arrays: the slot holds no element.
     unsigned char absent_ : 1 = 0;
-    CommentSlot* comments_ = nullptr;
-    std::ptrdiff_t start_ = 0;
-    std::ptrdiff_t limit_ = 0;
+    unsigned char bigOffsets_ : 1 = 0;
+    // Completes the byte, so that making a value writes whole bytes: a fresh container's memory is then
+    // written without being read first.
+    unsigned char spare_ : 5 = 0;
 };
+
+static_assert(sizeof(Value) == 32, "values are kept small: documents hold many of them");
 
 inline void swap(Value& a, Value& b) noexcept {
     a.swap(b);

@@ -512,6 +512,67 @@ TEST(JsonValue, CopySwapAndOffsets) {
     EXPECT_TRUE(v.isObject());
 }
 
+// Offsets of any size are kept: small ones in the value, others beside its comments.
+TEST(JsonValue, OffsetsOfEverySizeSurviveCopiesMovesAndSwaps) {
+    struct Case {
+        std::ptrdiff_t start;
+        std::ptrdiff_t limit;
+        bool comment;
+    };
+    const std::ptrdiff_t big = std::ptrdiff_t(1) << 40;
+    const Case cases[] = {
+        {.start = 0, .limit = 0, .comment = false},
+        {.start = 7, .limit = 4294967295, .comment = false},
+        {.start = 3, .limit = 4294967296, .comment = false},
+        {.start = -1, .limit = 5, .comment = true},
+        {.start = big, .limit = big + 9, .comment = true},
+        {.start = std::numeric_limits<std::ptrdiff_t>::min(),
+         .limit = std::numeric_limits<std::ptrdiff_t>::max(),
+         .comment = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ".." << c.limit);
+        Value v(L"text");
+        if (c.comment)
+            v.setComment(L"// note", Json::commentBefore);
+        v.setOffsetStart(c.start);
+        v.setOffsetLimit(c.limit);
+        EXPECT_EQ(v.getOffsetStart(), c.start);
+        EXPECT_EQ(v.getOffsetLimit(), c.limit);
+        Value copy(v);
+        EXPECT_EQ(copy.getOffsetStart(), c.start);
+        EXPECT_EQ(copy.getOffsetLimit(), c.limit);
+        EXPECT_EQ(copy.hasComment(Json::commentBefore), c.comment);
+        Value moved(std::move(copy));
+        EXPECT_EQ(moved.getOffsetLimit(), c.limit);
+        EXPECT_EQ(copy.getOffsetStart(), 0);
+        EXPECT_EQ(copy.getOffsetLimit(), 0);
+        Value other(1);
+        other.setOffsetStart(11);
+        other.swap(moved);
+        EXPECT_EQ(other.getOffsetStart(), c.start);
+        EXPECT_EQ(other.getOffsetLimit(), c.limit);
+        EXPECT_EQ(moved.getOffsetStart(), 11);
+        EXPECT_EQ(moved.getOffsetLimit(), 0);
+        // swapContent leaves offsets and comments where they are.
+        other.swapContent(moved);
+        EXPECT_EQ(other.getOffsetStart(), c.start);
+        EXPECT_EQ(other, Value(1));
+        // Setting one offset small again keeps the other as it was.
+        other.setOffsetStart(2);
+        EXPECT_EQ(other.getOffsetStart(), 2);
+        EXPECT_EQ(other.getOffsetLimit(), c.limit);
+        EXPECT_EQ(other.hasComment(Json::commentBefore), c.comment);
+        Value container;
+        container[L"m"] = other;
+        EXPECT_EQ(Value(container)[L"m"].getOffsetLimit(), c.limit);
+        container.clear();
+        container.setOffsetStart(c.start);
+        container.clear();
+        EXPECT_EQ(container.getOffsetStart(), 0);
+    }
+}
+
 TEST(JsonValue, CopiesOutliveTheOriginalAndChangeAlone) {
     auto original = std::make_unique<Value>();
     (*original)[L"a"] = L"alpha";
@@ -544,6 +605,105 @@ TEST(JsonValue, CopiesOutliveTheOriginalAndChangeAlone) {
     Value moved = std::move(kept);
     EXPECT_EQ(moved.asString(), L"\u94dc2501");
     EXPECT_TRUE(copy[L"b"].isNull());
+}
+
+// A copied container keeps its members' texts in its own allocation; every way a value can leave it
+// takes its text along, so the value reads the same once the copy is gone.
+TEST(JsonValue, ValuesLeavingACopiedContainerTakeTheirTexts) {
+    Value original;
+    original[L"s"] = L"\u94dc2501 text of some length";
+    original[L"t"] = L"other";
+    original[L"list"].append(L"first element");
+    original[L"list"].append(L"second");
+    const std::wstring s = L"\u94dc2501 text of some length";
+    struct Case {
+        const char* name;
+        std::function<Value(Value& copy)> takeOut;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {.name = "move", .takeOut = [](Value& c) { return Value(std::move(c[L"s"])); }, .expected = s},
+        {.name = "swap",
+         .takeOut =
+             [](Value& c) {
+                 Value outside(L"outside");
+                 outside.swap(c[L"s"]);
+                 return outside;
+             },
+         .expected = s},
+        {.name = "swapContent",
+         .takeOut =
+             [](Value& c) {
+                 Value outside;
+                 outside.swapContent(c[L"s"]);
+                 return outside;
+             },
+         .expected = s},
+        {.name = "removeMember",
+         .takeOut =
+             [](Value& c) {
+                 Value removed;
+                 c.removeMember(L"s", L"s" + 1, &removed);
+                 return removed;
+             },
+         .expected = s},
+        {.name = "removeIndex",
+         .takeOut =
+             [](Value& c) {
+                 Value removed;
+                 c[L"list"].removeIndex(0, &removed);
+                 return removed;
+             },
+         .expected = L"first element"},
+        {.name = "element moved down by removeIndex",
+         .takeOut =
+             [](Value& c) {
+                 c[L"list"].removeIndex(0, nullptr);
+                 Value inner(c[L"list"]);
+                 return Value(std::move(inner[0]));
+             },
+         .expected = L"second"},
+        {.name = "assigned to a member of another container",
+         .takeOut =
+             [](Value& c) {
+                 Value other;
+                 other[L"x"] = L"before";
+                 other[L"x"] = std::move(c[L"t"]);
+                 return Value(other[L"x"]);
+             },
+         .expected = L"other"},
+        {.name = "whole container moved out of its parent",
+         .takeOut = [](Value& c) { return Value(std::move(c[L"list"]))[1]; },
+         .expected = L"second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = std::make_unique<Value>(original);
+        Value taken = c.takeOut(*copy);
+        copy.reset();
+        EXPECT_EQ(taken.asString(), c.expected);
+    }
+
+    // Two copies exchange members, and each outlives the other.
+    auto a = std::make_unique<Value>(original);
+    Value b(original);
+    (*a)[L"s"].swap(b[L"t"]);
+    Value fromA = (*a)[L"list"][1];
+    a.reset();
+    EXPECT_EQ(b[L"t"].asString(), s);
+    EXPECT_EQ(fromA.asString(), L"second");
+
+    // A member assigned over, erased or cleared in a copy leaves the original and the other members alone.
+    Value copy(original);
+    copy[L"s"] = L"new";
+    copy[L"list"].removeIndex(1, nullptr);
+    copy[L"list"].clear();
+    EXPECT_EQ(copy[L"s"].asString(), L"new");
+    EXPECT_EQ(copy[L"t"].asString(), L"other");
+    EXPECT_EQ(original[L"s"].asString(), s);
+    EXPECT_EQ(original[L"list"][1].asString(), L"second");
+    Value copyOfCopy(copy);
+    EXPECT_EQ(copyOfCopy, copy);
 }
 
 TEST(JsonValue, SizeAndEmpty) {
