@@ -36,43 +36,72 @@ bool isDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
-// The first quotation mark or backslash in [p, end), or end.
-const wchar_t* findQuoteOrBackslash(const wchar_t* p, const wchar_t* end) {
+// Characters that end a plain run in a string: the closing quotation mark, a backslash, or a NUL
+// (a string holding a NUL is stored another way).
+bool isStringStop(wchar_t c) {
+    return c == L'"' || c == L'\\' || c == L'\0';
+}
+
+// The first quotation mark, backslash or NUL in [p, end), or end.
+const wchar_t* findStringStop(const wchar_t* p, const wchar_t* end) {
 #if defined(__SSE2__)
     static_assert(sizeof(wchar_t) == 4);
     const __m128i quote = _mm_set1_epi32(L'"');
     const __m128i backslash = _mm_set1_epi32(L'\\');
-    for (; end - p >= 4; p += 4) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash));
-        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
-            return p + std::countr_zero(static_cast<unsigned>(mask));
+    const __m128i zero = _mm_setzero_si128();
+    auto stops = [&](const wchar_t* at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
+                         _mm_cmpeq_epi32(block, zero));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(hit)));
+    };
+    // Eight characters a step through long texts, then four.
+    for (; end - p >= 8; p += 8) {
+        if (const unsigned mask = stops(p) | stops(p + 4) << 4)
+            return p + std::countr_zero(mask);
+    }
+    if (end - p >= 4) {
+        if (const unsigned mask = stops(p))
+            return p + std::countr_zero(mask);
+        p += 4;
     }
 #endif
     for (; p != end; ++p) {
-        if (*p == L'"' || *p == L'\\')
+        if (isStringStop(*p))
             return p;
     }
     return end;
 }
 
-// The first backslash or NUL in [p, end), or end.
-const wchar_t* findBackslashOrNul(const wchar_t* p, const wchar_t* end) {
+constexpr std::uint64_t kBlanks = (std::uint64_t(1) << L' ') | (std::uint64_t(1) << L'\t') |
+                                  (std::uint64_t(1) << L'\r') | (std::uint64_t(1) << L'\n');
+
+bool isBlank(wchar_t c) {
+    return static_cast<std::uint32_t>(c) <= L' ' && (kBlanks >> c & 1) != 0;
+}
+
+// The first character in [p, end) that is not a blank, or end.
+const wchar_t* skipBlanks(const wchar_t* p, const wchar_t* end) {
 #if defined(__SSE2__)
-    const __m128i backslash = _mm_set1_epi32(L'\\');
-    const __m128i zero = _mm_setzero_si128();
+    // Indentation comes in runs: four characters a step.
+    const __m128i space = _mm_set1_epi32(L' ');
+    const __m128i tab = _mm_set1_epi32(L'\t');
+    const __m128i cr = _mm_set1_epi32(L'\r');
+    const __m128i lf = _mm_set1_epi32(L'\n');
     for (; end - p >= 4; p += 4) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(block, backslash), _mm_cmpeq_epi32(block, zero));
-        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
-            return p + std::countr_zero(static_cast<unsigned>(mask));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, space), _mm_cmpeq_epi32(block, tab)),
+                         _mm_or_si128(_mm_cmpeq_epi32(block, cr), _mm_cmpeq_epi32(block, lf)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(blank)));
+        if (mask != 0xF)
+            return p + std::countr_one(mask);
     }
 #endif
-    for (; p != end; ++p) {
-        if (*p == L'\\' || *p == L'\0')
-            return p;
-    }
-    return end;
+    while (p != end && isBlank(*p))
+        ++p;
+    return p;
 }
 
 locale_t classicLocale() {
@@ -81,6 +110,93 @@ locale_t classicLocale() {
 }
 
 }  // namespace
+
+inline void Reader::skipSpaces() {
+    if (current_ != end_ && isBlank(*current_))
+        current_ = skipBlanks(current_ + 1, end_);
+}
+
+inline bool Reader::skipTo(wchar_t c) {
+    skipSpaces();
+    if (current_ == end_ || *current_ != c)
+        return false;
+    ++current_;
+    return true;
+}
+
+inline Value& Reader::pushPending() {
+    if (pendingSize_ == pendingChunks_.size() * kPendingChunk) [[unlikely]]
+        pendingChunks_.push_back(std::make_unique<Value[]>(kPendingChunk));
+    Value& v = pendingAt(pendingSize_);
+    ++pendingSize_;
+    return v;
+}
+
+inline bool Reader::scanString() {
+    bool escaped = false;
+    bool nul = false;
+    bool ok = false;
+    const wchar_t* p = current_;
+    for (;;) {
+        p = findStringStop(p, end_);
+        if (p == end_)
+            break;
+        const wchar_t s = *p++;
+        if (s == L'"') {
+            ok = true;
+            break;
+        }
+        if (s == L'\\') {
+            escaped = true;
+            if (p != end_)
+                ++p;
+        } else {
+            nul = true;
+        }
+    }
+    current_ = p;
+    stringEscaped_ = escaped;
+    stringHasNul_ = nul;
+    return ok;
+}
+
+inline void Reader::readValueToken(Token& token) {
+    skipSpaces();
+    token.start = current_;
+    const wchar_t c = current_ != end_ ? *current_ : L'\0';
+    switch (c) {
+        case L'"':
+            ++current_;
+            token.type = scanString() ? tokenString : tokenError;
+            break;
+        case L'-':
+        case L'0':
+        case L'1':
+        case L'2':
+        case L'3':
+        case L'4':
+        case L'5':
+        case L'6':
+        case L'7':
+        case L'8':
+        case L'9':
+            token.type = tokenNumber;
+            scanNumber();
+            break;
+        case L'{':
+            ++current_;
+            token.type = tokenObjectBegin;
+            break;
+        case L'[':
+            ++current_;
+            token.type = tokenArrayBegin;
+            break;
+        default:
+            readTokenSkippingComments(token);
+            return;
+    }
+    token.end = current_;
+}
 
 bool Reader::parse(std::wistream& in, Value& root, bool collectComments) {
     document_.clear();
@@ -121,7 +237,7 @@ bool Reader::readValue(Value& current) {
         throwRuntimeError(L"Exceeded stackLimit in readValue().");
     ++depth_;
     Token token;
-    readTokenSkippingComments(token);
+    readValueToken(token);
     if (collectComments_ && !commentsBefore_.empty()) {
         current.setComment(commentsBefore_, commentBefore);
         commentsBefore_.clear();
@@ -142,7 +258,7 @@ bool Reader::readValue(Value& current) {
             // Most strings hold neither an escape nor a NUL: one scan, and the text is taken as it stands.
             const wchar_t* body = token.start + 1;
             const wchar_t* bodyEnd = token.end - 1;
-            if (findBackslashOrNul(body, bodyEnd) == bodyEnd) {
+            if (!stringEscaped_ && !stringHasNul_) {
                 detail::ReaderAccess::setString(
                     current, detail::makeStringWithoutNul(body, static_cast<std::size_t>(bodyEnd - body)));
                 setOffsets(current, token.start, token.end);
@@ -193,18 +309,31 @@ bool Reader::readObject(Value& current, const Token& open) {
 
     bool lastNameEmpty = true;
     Token tokenName;
-    while (readToken(tokenName)) {
-        bool initialTokenOk = true;
-        while (tokenName.type == tokenComment && initialTokenOk)
-            initialTokenOk = readToken(tokenName);
-        if (!initialTokenOk)
-            break;
-        if (tokenName.type == tokenObjectEnd && lastNameEmpty) {
-            current.setOffsetLimit(current_ - begin_);
-            return true;
+    for (;;) {
+        skipSpaces();
+        if (current_ != end_ && *current_ == L'"') {
+            // A member name, the usual case, taken without the tokenizer's dispatch.
+            tokenName.start = current_++;
+            const bool closed = scanString();
+            tokenName.end = current_;
+            tokenName.type = closed ? tokenString : tokenError;
+            if (!closed)
+                break;
+        } else {
+            if (!readToken(tokenName))
+                break;
+            bool initialTokenOk = true;
+            while (tokenName.type == tokenComment && initialTokenOk)
+                initialTokenOk = readToken(tokenName);
+            if (!initialTokenOk)
+                break;
+            if (tokenName.type == tokenObjectEnd && lastNameEmpty) {
+                current.setOffsetLimit(current_ - begin_);
+                return true;
+            }
+            if (tokenName.type != tokenString)
+                break;
         }
-        if (tokenName.type != tokenString)
-            break;
         const wchar_t* name;
         std::size_t length;
         if (!decodeString(tokenName, name, length))
@@ -281,14 +410,6 @@ bool Reader::readArray(Value& current, const Token& open) {
     return true;
 }
 
-Value& Reader::pushPending() {
-    if (pendingSize_ == pendingChunks_.size() * kPendingChunk)
-        pendingChunks_.push_back(std::make_unique<Value[]>(kPendingChunk));
-    Value& v = pendingAt(pendingSize_);
-    ++pendingSize_;
-    return v;
-}
-
 void Reader::popPending(std::size_t base) noexcept {
     for (std::size_t i = base; i < pendingSize_; ++i) {
         Value& v = pendingAt(i);
@@ -342,6 +463,65 @@ namespace {
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Whether the integer of the digits [p, end) passes the largest magnitude of its sign.
+bool integerOverflows(const wchar_t* p, const wchar_t* end, bool negative) {
+    const UInt64 limit = negative ? UInt64(1) << 63 : std::numeric_limits<UInt64>::max();
+    const UInt64 threshold = limit / 10;
+    const unsigned lastDigitLimit = static_cast<unsigned>(limit % 10);
+    UInt64 value = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - L'0');
+        if (value > threshold || (value == threshold && digit > lastDigitLimit))
+            return true;
+        value = value * 10 + digit;
+    }
+    return false;
+}
+
+constexpr UInt64 kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Gathers the run of digits at p into value (value * 10 + digit for each, wrapping as that does) and
+// returns where the run ends.
+const wchar_t* scanDigits(const wchar_t* p, const wchar_t* end, UInt64& value) {
+#if defined(__SSE2__)
+    // Eight characters a step: narrowed to bytes (saturating, so no other character turns into a
+    // digit), the leading digits counted, and their value taken in three multiplications.
+    const __m128i zeroChar = _mm_set1_epi16(L'0');
+    const __m128i nine = _mm_set1_epi16(9);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+        const __m128i digits = _mm_sub_epi16(_mm_packs_epi32(low, high), zeroChar);
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi16(digits, zero), _mm_cmpgt_epi16(digits, nine));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(other)) | 0x10000u;
+        const unsigned n = static_cast<unsigned>(std::countr_zero(mask)) / 2;
+        if (n == 0)
+            return p;
+        // Byte i holds the i-th character's digit; the first n move to the top, zeros below them.
+        UInt64 bytes = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_packus_epi16(digits, digits)));
+        bytes <<= 8 * (8 - n);
+        bytes = (bytes * 2561) >> 8 & 0x00FF00FF00FF00FF;
+        bytes = (bytes * 6553601) >> 16 & 0x0000FFFF0000FFFF;
+        bytes = (bytes * 42949672960001) >> 32;
+        value = value * kPowersOfTen[n] + bytes;
+        p += n;
+        if (n < 8)
+            return p;
+    }
+#endif
+    for (; p != end && isDigit(*p); ++p)
+        value = value * 10 + static_cast<unsigned>(*p - L'0');
+    return p;
+}
+
+// Digits in [p, end), leading zeros not counted.
+std::ptrdiff_t significantDigits(const wchar_t* p, const wchar_t* end) {
+    while (p != end && *p == L'0')
+        ++p;
+    return end - p;
+}
+
 }  // namespace
 
 // Takes the token -?digits(.digits)?([eE][+-]?digits)? and gathers its value on the way. A real is
@@ -354,32 +534,21 @@ void Reader::scanNumber() {
     n.negative = *p == L'-';
     if (n.negative)
         ++p;
-    const UInt64 limit = n.negative ? UInt64(1) << 63 : std::numeric_limits<UInt64>::max();
-    const UInt64 threshold = limit / 10;
-    const unsigned lastDigitLimit = static_cast<unsigned>(limit % 10);
-    bool overflow = false;
-    int significant = 0;
     UInt64 mantissa = 0;
     const wchar_t* first = p;
-    for (; p != end_ && isDigit(*p); ++p) {
-        const unsigned digit = static_cast<unsigned>(*p - L'0');
-        if (mantissa > threshold || (mantissa == threshold && digit > lastDigitLimit))
-            overflow = true;
-        significant += (mantissa != 0 || digit != 0);
-        mantissa = mantissa * 10 + digit;
-    }
+    p = scanDigits(p, end_, mantissa);
     bool wellFormed = p != first;
-    n.integer = !overflow;
+    // Eighteen digits never pass the limit; longer runs are checked digit by digit.
+    n.integer = p - first <= 18 || !integerOverflows(first, p, n.negative);
+    std::ptrdiff_t significant = significantDigits(first, p);
     if (p != end_ && *p == L'.') {
         n.integer = false;
         ++p;
         first = p;
-        for (; p != end_ && isDigit(*p); ++p) {
-            const unsigned digit = static_cast<unsigned>(*p - L'0');
-            significant += (mantissa != 0 || digit != 0);
-            mantissa = mantissa * 10 + digit;
-            --n.exponent;
-        }
+        p = scanDigits(p, end_, mantissa);
+        // Zeros after the point count once a digit other than zero came before them.
+        significant = significant != 0 ? significant + (p - first) : significantDigits(first, p);
+        n.exponent = -static_cast<int>(p - first);
         wellFormed = wellFormed && p != first;
     }
     if (p != end_ && (*p == L'e' || *p == L'E')) {
@@ -460,7 +629,7 @@ bool Reader::decodeString(const Token& token, const wchar_t*& text, std::size_t&
     const wchar_t* current = token.start + 1;
     const wchar_t* end = token.end - 1;
     // Most strings hold no escape: they are taken from the text as they stand.
-    if (std::wmemchr(current, L'\\', static_cast<std::size_t>(end - current)) == nullptr) {
+    if (!stringEscaped_) {
         text = current;
         length = static_cast<std::size_t>(end - current);
         return true;
@@ -567,23 +736,6 @@ bool Reader::decodeUnicodeEscapeSequence(const Token& token, const wchar_t*& cur
     return true;
 }
 
-bool Reader::skipTo(wchar_t c) {
-    skipSpaces();
-    if (current_ == end_ || *current_ != c)
-        return false;
-    ++current_;
-    return true;
-}
-
-void Reader::skipSpaces() {
-    while (current_ != end_) {
-        const wchar_t c = *current_;
-        if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n')
-            break;
-        ++current_;
-    }
-}
-
 bool Reader::readToken(Token& token) {
     skipSpaces();
     token.start = current_;
@@ -621,19 +773,7 @@ bool Reader::readToken(Token& token) {
             break;
         case L'"':
             token.type = tokenString;
-            ok = false;
-            while (current_ != end_) {
-                current_ = findQuoteOrBackslash(current_, end_);
-                if (current_ == end_)
-                    break;
-                const wchar_t s = *current_++;
-                if (s == L'"') {
-                    ok = true;
-                    break;
-                }
-                if (current_ != end_)
-                    ++current_;
-            }
+            ok = scanString();
             break;
         case L'/':
             token.type = tokenComment;

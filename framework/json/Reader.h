@@ -72,6 +72,12 @@ private:
     bool decodeUnicodeEscapeSequence(const Token& token, const wchar_t*& current, const wchar_t* end,
                                      unsigned& unicode);
     bool readToken(Token& token);
+    // The token of a value: strings, numbers and brackets straight from their first character, the
+    // rest through readTokenSkippingComments.
+    void readValueToken(Token& token);
+    // Scans a string's text from after its opening quotation mark to after its closing one (true) or
+    // to the end of the text (false), noting what the text holds for decodeString and readValue.
+    bool scanString();
     bool readTokenSkippingComments(Token& token);
     void skipSpaces();
     // Skips blanks and then the character c when it comes next: the expected separator or bracket
@@ -104,6 +110,9 @@ private:
     bool allowComments_ = true;
     bool collectComments_ = true;
     int depth_ = 0;
+    // What the last string token scanned holds: an escape, a NUL outside an escape.
+    bool stringEscaped_ = false;
+    bool stringHasNul_ = false;
     // Scratch text for strings with escapes, kept between strings to save allocations.
     std::wstring scratch_;
     // The elements and members of the containers being read, held until their container ends so that
