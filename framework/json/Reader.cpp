@@ -126,10 +126,18 @@ inline bool Reader::skipTo(wchar_t c) {
 
 inline Value& Reader::pushPending() {
     if (pendingSize_ == pendingChunks_.size() * kPendingChunk) [[unlikely]]
-        pendingChunks_.push_back(std::make_unique<Value[]>(kPendingChunk));
+        growPending();
     Value& v = pendingAt(pendingSize_);
     ++pendingSize_;
     return v;
+}
+
+void Reader::growPending() {
+    pendingChunks_.push_back(std::make_unique<Value[]>(kPendingChunk));
+}
+
+void Reader::growKeys() {
+    keySpans_.resize(std::max<std::size_t>(64, keySpans_.size() * 2));
 }
 
 inline bool Reader::scanString() {
@@ -219,7 +227,7 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     popPending(0);
     for (ShapeCache& shape : shapes_)
         shape.valid = false;
-    keySpans_.clear();
+    keyCount_ = 0;
     keyText_.clear();
 
     const bool ok = readValue(root);
@@ -305,7 +313,7 @@ bool Reader::readObject(Value& current, const Token& open) {
         Value& current;
         std::size_t base, keyBase, textBase;
         ~Finisher() { reader.finishObject(current, base, keyBase, textBase); }
-    } finisher{*this, current, pendingSize_, keySpans_.size(), keyText_.size()};
+    } finisher{*this, current, pendingSize_, keyCount_, keyText_.size()};
 
     bool lastNameEmpty = true;
     Token tokenName;
@@ -334,9 +342,10 @@ bool Reader::readObject(Value& current, const Token& open) {
             if (tokenName.type != tokenString)
                 break;
         }
-        const wchar_t* name;
-        std::size_t length;
-        if (!decodeString(tokenName, name, length))
+        const wchar_t* name = tokenName.start + 1;
+        std::size_t length = static_cast<std::size_t>(tokenName.end - tokenName.start - 2);
+        const bool decoded = stringEscaped_;
+        if (decoded && !decodeString(tokenName, name, length))
             return recoverFromError(tokenObjectEnd);
         lastNameEmpty = length == 0;
 
@@ -346,13 +355,16 @@ bool Reader::readObject(Value& current, const Token& open) {
             return addErrorAndRecover(L"Missing ':' after object member name", colon, tokenObjectEnd);
         }
 
-        // A repeated name is folded into one member when the object ends; the last value wins.
-        if (name == scratch_.data()) {
-            keySpans_.push_back({nullptr, keyText_.size(), static_cast<std::uint32_t>(length)});
+        // A repeated name is folded into one member when the object ends; the last value wins. A
+        // decoded name's text is kept before its entry is, so an entry never lacks its text.
+        PendingKey key{name, 0, static_cast<std::uint32_t>(length)};
+        if (decoded) {
+            key = {nullptr, keyText_.size(), key.length};
             keyText_.append(name, length);
-        } else {
-            keySpans_.push_back({name, 0, static_cast<std::uint32_t>(length)});
         }
+        if (keyCount_ == keySpans_.size()) [[unlikely]]
+            growKeys();
+        keySpans_[keyCount_++] = key;
         if (!readValue(pushPending()))
             return recoverFromError(tokenObjectEnd);
 
@@ -435,7 +447,7 @@ void Reader::finishArray(Value& current, std::size_t base) noexcept {
 
 void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
                           std::size_t textBase) noexcept {
-    const std::size_t n = keySpans_.size() - keyBase;
+    const std::size_t n = keyCount_ - keyBase;
     try {
         detail::ReaderAccess::setMembers(
             current, n, [&](std::size_t i) -> Value& { return pendingAt(base + i); },
@@ -453,7 +465,7 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
         }
     }
     popPending(base);
-    keySpans_.resize(keyBase);
+    keyCount_ = keyBase;
     keyText_.resize(textBase);
 }
 
@@ -916,11 +928,6 @@ bool Reader::recoverFromError(TokenType skipUntil) {
 bool Reader::addErrorAndRecover(const std::wstring& message, const Token& token, TokenType skipUntil) {
     addError(message, token);
     return recoverFromError(skipUntil);
-}
-
-void Reader::setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const {
-    value.setOffsetStart(start - begin_);
-    value.setOffsetLimit(end - begin_);
 }
 
 }  // namespace Json

@@ -88,8 +88,12 @@ private:
     bool addError(const std::wstring& message, const Token& token, const wchar_t* extra = nullptr);
     bool recoverFromError(TokenType skipUntil);
     bool addErrorAndRecover(const std::wstring& message, const Token& token, TokenType skipUntil);
-    void setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const;
+    void setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const {
+        value.setOffsetStart(start - begin_);
+        value.setOffsetLimit(end - begin_);
+    }
     Value& pushPending();
+    void growPending();
     Value& pendingAt(std::size_t i) { return pendingChunks_[i / kPendingChunk][i % kPendingChunk]; }
     void popPending(std::size_t base) noexcept;
     void finishArray(Value& current, std::size_t base) noexcept;
@@ -128,7 +132,10 @@ private:
         std::uint32_t length;
     };
     std::wstring keyText_;
+    // Kept at its greatest size; keyCount_ entries are in use.
     std::vector<PendingKey> keySpans_;
+    std::size_t keyCount_ = 0;
+    void growKeys();
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;
     // The member order of the last object read whose names came out of order and without repeats, one
     // for each member count modulo 4 (nested records of other shapes then keep theirs), so that records
