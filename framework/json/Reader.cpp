@@ -112,6 +112,10 @@ locale_t classicLocale() {
 }  // namespace
 
 inline void Reader::skipSpaces() {
+    if (current_ == end_ || !isBlank(*current_))
+        return;
+    // One blank alone (after a colon or comma) is the common case; longer runs are indentation.
+    ++current_;
     if (current_ != end_ && isBlank(*current_))
         current_ = skipBlanks(current_ + 1, end_);
 }
@@ -168,10 +172,23 @@ inline bool Reader::scanString() {
     return ok;
 }
 
+// Takes the word at the current position when it is there; otherwise leaves the position as it is.
+inline bool Reader::matchWord(const wchar_t* word, std::ptrdiff_t length) {
+    if (end_ - current_ < length)
+        return false;
+    for (std::ptrdiff_t i = 1; i < length; ++i) {
+        if (current_[i] != word[i])
+            return false;
+    }
+    current_ += length;
+    return true;
+}
+
 inline void Reader::readValueToken(Token& token) {
     skipSpaces();
     token.start = current_;
     const wchar_t c = current_ != end_ ? *current_ : L'\0';
+    bool taken = true;
     switch (c) {
         case L'"':
             ++current_;
@@ -199,9 +216,25 @@ inline void Reader::readValueToken(Token& token) {
             ++current_;
             token.type = tokenArrayBegin;
             break;
+        case L't':
+            token.type = tokenTrue;
+            taken = matchWord(L"true", 4);
+            break;
+        case L'f':
+            token.type = tokenFalse;
+            taken = matchWord(L"false", 5);
+            break;
+        case L'n':
+            token.type = tokenNull;
+            taken = matchWord(L"null", 4);
+            break;
         default:
-            readTokenSkippingComments(token);
-            return;
+            taken = false;
+            break;
+    }
+    if (!taken) {
+        readTokenSkippingComments(token);
+        return;
     }
     token.end = current_;
 }

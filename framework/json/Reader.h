@@ -75,6 +75,7 @@ private:
     // The token of a value: strings, numbers and brackets straight from their first character, the
     // rest through readTokenSkippingComments.
     void readValueToken(Token& token);
+    bool matchWord(const wchar_t* word, std::ptrdiff_t length);
     // Scans a string's text from after its opening quotation mark to after its closing one (true) or
     // to the end of the text (false), noting what the text holds for decodeString and readValue.
     bool scanString();
