@@ -456,12 +456,17 @@ bool Reader::readArray(Value& current, const Token& open) {
 }
 
 void Reader::popPending(std::size_t base) noexcept {
-    for (std::size_t i = base; i < pendingSize_; ++i) {
-        Value& v = pendingAt(i);
-        if (!detail::ReaderAccess::isBare(v)) {
-            Value empty;
-            v.swap(empty);
+    // A chunk's values lie side by side: each run is checked without finding its chunk again.
+    for (std::size_t i = base; i < pendingSize_;) {
+        const std::size_t runEnd = std::min(pendingSize_, (i / kPendingChunk + 1) * kPendingChunk);
+        Value* v = &pendingAt(i);
+        for (Value* const stop = v + (runEnd - i); v != stop; ++v) {
+            if (!detail::ReaderAccess::isBare(*v)) {
+                Value empty;
+                v->swap(empty);
+            }
         }
+        i = runEnd;
     }
     pendingSize_ = base;
 }
