@@ -530,6 +530,53 @@ bool integerOverflows(const wchar_t* p, const wchar_t* end, bool negative) {
 
 constexpr UInt64 kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
+// The value of eight digits, one a byte, the first in the lowest byte.
+UInt64 eightDigits(UInt64 bytes) {
+    bytes = (bytes * 2561) >> 8 & 0x00FF00FF00FF00FF;
+    bytes = (bytes * 6553601) >> 16 & 0x0000FFFF0000FFFF;
+    return (bytes * 42949672960001) >> 32;
+}
+
+#if defined(__SSE2__)
+// The common real, up to eight digits, a point and up to eight digits, all within the sixteen
+// characters at p: both runs read from one narrowing, their values taken side by side. Gives the
+// digits' value in order and where each run ends; false when the text has another shape.
+bool scanShortReal(const wchar_t* p, const wchar_t* end, UInt64& value, const wchar_t*& pointAt,
+                   const wchar_t*& fractionEnd) {
+    if (end - p < 16)
+        return false;
+    const __m128i zeroChar = _mm_set1_epi16(L'0');
+    const __m128i nine = _mm_set1_epi16(9);
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [p](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+    const __m128i low = _mm_sub_epi16(_mm_packs_epi32(load(0), load(4)), zeroChar);
+    const __m128i high = _mm_sub_epi16(_mm_packs_epi32(load(8), load(12)), zeroChar);
+    const __m128i otherLow = _mm_or_si128(_mm_cmplt_epi16(low, zero), _mm_cmpgt_epi16(low, nine));
+    const __m128i otherHigh = _mm_or_si128(_mm_cmplt_epi16(high, zero), _mm_cmpgt_epi16(high, nine));
+    // Bit k: character k is not a digit.
+    const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(otherLow, otherHigh)));
+    const unsigned point = static_cast<unsigned>(std::countr_zero(other | 0x10000u));
+    if (point == 0 || point > 8 || p[point] != L'.')
+        return false;
+    const unsigned fraction = static_cast<unsigned>(std::countr_zero(other >> (point + 1) | 0x10000u));
+    if (fraction == 0 || fraction > 8 || point + 1 + fraction >= 16)
+        return false;
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    const UInt64 first = static_cast<UInt64>(_mm_cvtsi128_si64(bytes));
+    const UInt64 second = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+    // The fraction's eight bytes from where it starts (1 to 9), then each run at the top of its word.
+    const unsigned start = point + 1;
+    const UInt64 fractionBytes =
+        start < 8 ? first >> (8 * start) | second << (64 - 8 * start) : second >> (8 * (start - 8));
+    const UInt64 integerPart = eightDigits(first << (8 * (8 - point)));
+    const UInt64 fractionPart = eightDigits(fractionBytes << (8 * (8 - fraction)));
+    value = integerPart * kPowersOfTen[fraction] + fractionPart;
+    pointAt = p + point;
+    fractionEnd = p + start + fraction;
+    return true;
+}
+#endif
+
 // Gathers the run of digits at p into value (value * 10 + digit for each, wrapping as that does) and
 // returns where the run ends.
 const wchar_t* scanDigits(const wchar_t* p, const wchar_t* end, UInt64& value) {
@@ -549,12 +596,8 @@ const wchar_t* scanDigits(const wchar_t* p, const wchar_t* end, UInt64& value) {
         if (n == 0)
             return p;
         // Byte i holds the i-th character's digit; the first n move to the top, zeros below them.
-        UInt64 bytes = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_packus_epi16(digits, digits)));
-        bytes <<= 8 * (8 - n);
-        bytes = (bytes * 2561) >> 8 & 0x00FF00FF00FF00FF;
-        bytes = (bytes * 6553601) >> 16 & 0x0000FFFF0000FFFF;
-        bytes = (bytes * 42949672960001) >> 32;
-        value = value * kPowersOfTen[n] + bytes;
+        const UInt64 bytes = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_packus_epi16(digits, digits)));
+        value = value * kPowersOfTen[n] + eightDigits(bytes << (8 * (8 - n)));
         p += n;
         if (n < 8)
             return p;
@@ -586,16 +629,30 @@ void Reader::scanNumber() {
         ++p;
     UInt64 mantissa = 0;
     const wchar_t* first = p;
-    p = scanDigits(p, end_, mantissa);
+    const wchar_t* point = nullptr;
+    const wchar_t* fractionEnd = nullptr;
+#if defined(__SSE2__)
+    const bool shortReal = scanShortReal(p, end_, mantissa, point, fractionEnd);
+#else
+    const bool shortReal = false;
+#endif
+    if (!shortReal) {
+        p = scanDigits(p, end_, mantissa);
+        if (p != end_ && *p == L'.') {
+            point = p;
+            fractionEnd = scanDigits(p + 1, end_, mantissa);
+        }
+    } else {
+        p = point;
+    }
     bool wellFormed = p != first;
     // Eighteen digits never pass the limit; longer runs are checked digit by digit.
     n.integer = p - first <= 18 || !integerOverflows(first, p, n.negative);
     std::ptrdiff_t significant = significantDigits(first, p);
-    if (p != end_ && *p == L'.') {
+    if (point != nullptr) {
         n.integer = false;
-        ++p;
-        first = p;
-        p = scanDigits(p, end_, mantissa);
+        first = point + 1;
+        p = fractionEnd;
         // Zeros after the point count once a digit other than zero came before them.
         significant = significant != 0 ? significant + (p - first) : significantDigits(first, p);
         n.exponent = -static_cast<int>(p - first);
