@@ -528,7 +528,9 @@ bool integerOverflows(const wchar_t* p, const wchar_t* end, bool negative) {
     return false;
 }
 
-constexpr UInt64 kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr UInt64 kPowersOfTen[] = {1,           10,           100,           1000,           10000,
+                                   100000,      1000000,      10000000,      100000000,      1000000000,
+                                   10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
 
 // The value of eight digits, one a byte, the first in the lowest byte.
 UInt64 eightDigits(UInt64 bytes) {
@@ -538,9 +540,9 @@ UInt64 eightDigits(UInt64 bytes) {
 }
 
 #if defined(__SSE2__)
-// The common real, up to eight digits, a point and up to eight digits, all within the sixteen
-// characters at p: both runs read from one narrowing, their values taken side by side. Gives the
-// digits' value in order and where each run ends; false when the text has another shape.
+// The common real, up to eight digits, a point and more digits, all within the sixteen characters at
+// p: both runs read from one narrowing, their values taken side by side. Gives the digits' value in
+// order and where each run ends; false when the text has another shape.
 bool scanShortReal(const wchar_t* p, const wchar_t* end, UInt64& value, const wchar_t*& pointAt,
                    const wchar_t*& fractionEnd) {
     if (end - p < 16)
@@ -559,7 +561,7 @@ bool scanShortReal(const wchar_t* p, const wchar_t* end, UInt64& value, const wc
     if (point == 0 || point > 8 || p[point] != L'.')
         return false;
     const unsigned fraction = static_cast<unsigned>(std::countr_zero(other >> (point + 1) | 0x10000u));
-    if (fraction == 0 || fraction > 8 || point + 1 + fraction >= 16)
+    if (fraction == 0 || point + 1 + fraction >= 16)
         return false;
     const __m128i bytes = _mm_packus_epi16(low, high);
     const UInt64 first = static_cast<UInt64>(_mm_cvtsi128_si64(bytes));
@@ -569,7 +571,15 @@ bool scanShortReal(const wchar_t* p, const wchar_t* end, UInt64& value, const wc
     const UInt64 fractionBytes =
         start < 8 ? first >> (8 * start) | second << (64 - 8 * start) : second >> (8 * (start - 8));
     const UInt64 integerPart = eightDigits(first << (8 * (8 - point)));
-    const UInt64 fractionPart = eightDigits(fractionBytes << (8 * (8 - fraction)));
+    UInt64 fractionPart;
+    if (fraction <= 8) {
+        fractionPart = eightDigits(fractionBytes << (8 * (8 - fraction)));
+    } else {
+        // Eight digits, then the rest (at most five), which start at byte `start` of the second word.
+        const unsigned rest = fraction - 8;
+        fractionPart = eightDigits(fractionBytes) * kPowersOfTen[rest] +
+                       eightDigits(second >> (8 * start) << (8 * (8 - rest)));
+    }
     value = integerPart * kPowersOfTen[fraction] + fractionPart;
     pointAt = p + point;
     fractionEnd = p + start + fraction;
