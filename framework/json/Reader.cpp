@@ -540,11 +540,12 @@ UInt64 eightDigits(UInt64 bytes) {
 }
 
 #if defined(__SSE2__)
-// The common real, up to eight digits, a point and more digits, all within the sixteen characters at
-// p: both runs read from one narrowing, their values taken side by side. Gives the digits' value in
-// order and where each run ends; false when the text has another shape.
-bool scanShortReal(const wchar_t* p, const wchar_t* end, UInt64& value, const wchar_t*& pointAt,
-                   const wchar_t*& fractionEnd) {
+// The common numbers, all within the sixteen characters at p: up to eight digits, alone or followed
+// by a point and more digits, both runs read from one narrowing and their values taken side by side.
+// Gives the digits' value in order, where the integer digits end and where the fraction's do (null
+// without a point); false when the text has another shape.
+bool scanShortNumber(const wchar_t* p, const wchar_t* end, UInt64& value, const wchar_t*& integerEnd,
+                     const wchar_t*& fractionEnd) {
     if (end - p < 16)
         return false;
     const __m128i zeroChar = _mm_set1_epi16(L'0');
@@ -558,19 +559,25 @@ bool scanShortReal(const wchar_t* p, const wchar_t* end, UInt64& value, const wc
     // Bit k: character k is not a digit.
     const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(otherLow, otherHigh)));
     const unsigned point = static_cast<unsigned>(std::countr_zero(other | 0x10000u));
-    if (point == 0 || point > 8 || p[point] != L'.')
-        return false;
-    const unsigned fraction = static_cast<unsigned>(std::countr_zero(other >> (point + 1) | 0x10000u));
-    if (fraction == 0 || point + 1 + fraction >= 16)
+    if (point == 0 || point > 8)
         return false;
     const __m128i bytes = _mm_packus_epi16(low, high);
     const UInt64 first = static_cast<UInt64>(_mm_cvtsi128_si64(bytes));
+    const UInt64 integerPart = eightDigits(first << (8 * (8 - point)));
+    if (p[point] != L'.') {
+        value = integerPart;
+        integerEnd = p + point;
+        fractionEnd = nullptr;
+        return true;
+    }
+    const unsigned fraction = static_cast<unsigned>(std::countr_zero(other >> (point + 1) | 0x10000u));
+    if (fraction == 0 || point + 1 + fraction >= 16)
+        return false;
     const UInt64 second = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
     // The fraction's eight bytes from where it starts (1 to 9), then each run at the top of its word.
     const unsigned start = point + 1;
     const UInt64 fractionBytes =
         start < 8 ? first >> (8 * start) | second << (64 - 8 * start) : second >> (8 * (start - 8));
-    const UInt64 integerPart = eightDigits(first << (8 * (8 - point)));
     UInt64 fractionPart;
     if (fraction <= 8) {
         fractionPart = eightDigits(fractionBytes << (8 * (8 - fraction)));
@@ -581,7 +588,7 @@ bool scanShortReal(const wchar_t* p, const wchar_t* end, UInt64& value, const wc
                        eightDigits(second >> (8 * start) << (8 * (8 - rest)));
     }
     value = integerPart * kPowersOfTen[fraction] + fractionPart;
-    pointAt = p + point;
+    integerEnd = p + point;
     fractionEnd = p + start + fraction;
     return true;
 }
@@ -642,18 +649,21 @@ void Reader::scanNumber() {
     const wchar_t* point = nullptr;
     const wchar_t* fractionEnd = nullptr;
 #if defined(__SSE2__)
-    const bool shortReal = scanShortReal(p, end_, mantissa, point, fractionEnd);
+    const wchar_t* integerEnd = nullptr;
+    const bool shortNumber = scanShortNumber(p, end_, mantissa, integerEnd, fractionEnd);
 #else
-    const bool shortReal = false;
+    const wchar_t* integerEnd = nullptr;
+    const bool shortNumber = false;
 #endif
-    if (!shortReal) {
+    if (shortNumber) {
+        p = integerEnd;
+        point = fractionEnd != nullptr ? p : nullptr;
+    } else {
         p = scanDigits(p, end_, mantissa);
         if (p != end_ && *p == L'.') {
             point = p;
             fractionEnd = scanDigits(p + 1, end_, mantissa);
         }
-    } else {
-        p = point;
     }
     bool wellFormed = p != first;
     // Eighteen digits never pass the limit; longer runs are checked digit by digit.
