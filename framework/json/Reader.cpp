@@ -56,7 +56,12 @@ const wchar_t* findStringStop(const wchar_t* p, const wchar_t* end) {
                          _mm_cmpeq_epi32(block, zero));
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(hit)));
     };
-    // Eight characters a step through long texts, then four.
+    // Names and short values end within four characters; longer texts go eight a step, then four.
+    if (end - p >= 4) {
+        if (const unsigned mask = stops(p))
+            return p + std::countr_zero(mask);
+        p += 4;
+    }
     for (; end - p >= 8; p += 8) {
         if (const unsigned mask = stops(p) | stops(p + 4) << 4)
             return p + std::countr_zero(mask);
