@@ -579,7 +579,8 @@ bool scanShortNumber(const wchar_t* p, const wchar_t* end, UInt64& value, const 
     if (fraction == 0 || point + 1 + fraction >= 16)
         return false;
     const UInt64 second = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
-    // The fraction's eight bytes from where it starts (1 to 9), then each run at the top of its word.
+    // The fraction's eight bytes from where it starts (byte 2 to 9), then each run at the top of its
+    // word.
     const unsigned start = point + 1;
     const UInt64 fractionBytes =
         start < 8 ? first >> (8 * start) | second << (64 - 8 * start) : second >> (8 * (start - 8));
@@ -653,11 +654,10 @@ void Reader::scanNumber() {
     const wchar_t* first = p;
     const wchar_t* point = nullptr;
     const wchar_t* fractionEnd = nullptr;
-#if defined(__SSE2__)
     const wchar_t* integerEnd = nullptr;
+#if defined(__SSE2__)
     const bool shortNumber = scanShortNumber(p, end_, mantissa, integerEnd, fractionEnd);
 #else
-    const wchar_t* integerEnd = nullptr;
     const bool shortNumber = false;
 #endif
     if (shortNumber) {
