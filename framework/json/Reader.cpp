@@ -36,43 +36,77 @@ bool isDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
-// The first quotation mark or backslash in [p, end), or end.
-const wchar_t* findQuoteOrBackslash(const wchar_t* p, const wchar_t* end) {
+// Characters that end a plain run in a string: the closing quotation mark, a backslash, or a NUL
+// (a string holding a NUL is stored another way).
+bool isStringStop(wchar_t c) {
+    return c == L'"' || c == L'\\' || c == L'\0';
+}
+
+// The first quotation mark, backslash or NUL in [p, end), or end.
+const wchar_t* findStringStop(const wchar_t* p, const wchar_t* end) {
 #if defined(__SSE2__)
     static_assert(sizeof(wchar_t) == 4);
     const __m128i quote = _mm_set1_epi32(L'"');
     const __m128i backslash = _mm_set1_epi32(L'\\');
-    for (; end - p >= 4; p += 4) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash));
-        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
-            return p + std::countr_zero(static_cast<unsigned>(mask));
+    const __m128i zero = _mm_setzero_si128();
+    auto stops = [&](const wchar_t* at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
+                         _mm_cmpeq_epi32(block, zero));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(hit)));
+    };
+    // Names and short values end within four characters; longer texts go eight a step, then four.
+    if (end - p >= 4) {
+        if (const unsigned mask = stops(p))
+            return p + std::countr_zero(mask);
+        p += 4;
+    }
+    for (; end - p >= 8; p += 8) {
+        if (const unsigned mask = stops(p) | stops(p + 4) << 4)
+            return p + std::countr_zero(mask);
+    }
+    if (end - p >= 4) {
+        if (const unsigned mask = stops(p))
+            return p + std::countr_zero(mask);
+        p += 4;
     }
 #endif
     for (; p != end; ++p) {
-        if (*p == L'"' || *p == L'\\')
+        if (isStringStop(*p))
             return p;
     }
     return end;
 }
 
-// The first backslash or NUL in [p, end), or end.
-const wchar_t* findBackslashOrNul(const wchar_t* p, const wchar_t* end) {
+constexpr std::uint64_t kBlanks = (std::uint64_t(1) << L' ') | (std::uint64_t(1) << L'\t') |
+                                  (std::uint64_t(1) << L'\r') | (std::uint64_t(1) << L'\n');
+
+bool isBlank(wchar_t c) {
+    return static_cast<std::uint32_t>(c) <= L' ' && (kBlanks >> c & 1) != 0;
+}
+
+// The first character in [p, end) that is not a blank, or end.
+const wchar_t* skipBlanks(const wchar_t* p, const wchar_t* end) {
 #if defined(__SSE2__)
-    const __m128i backslash = _mm_set1_epi32(L'\\');
-    const __m128i zero = _mm_setzero_si128();
+    // Indentation comes in runs: four characters a step.
+    const __m128i space = _mm_set1_epi32(L' ');
+    const __m128i tab = _mm_set1_epi32(L'\t');
+    const __m128i cr = _mm_set1_epi32(L'\r');
+    const __m128i lf = _mm_set1_epi32(L'\n');
     for (; end - p >= 4; p += 4) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(block, backslash), _mm_cmpeq_epi32(block, zero));
-        if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)))
-            return p + std::countr_zero(static_cast<unsigned>(mask));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, space), _mm_cmpeq_epi32(block, tab)),
+                         _mm_or_si128(_mm_cmpeq_epi32(block, cr), _mm_cmpeq_epi32(block, lf)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(blank)));
+        if (mask != 0xF)
+            return p + std::countr_one(mask);
     }
 #endif
-    for (; p != end; ++p) {
-        if (*p == L'\\' || *p == L'\0')
-            return p;
-    }
-    return end;
+    while (p != end && isBlank(*p))
+        ++p;
+    return p;
 }
 
 locale_t classicLocale() {
@@ -81,6 +115,134 @@ locale_t classicLocale() {
 }
 
 }  // namespace
+
+inline void Reader::skipSpaces() {
+    if (current_ == end_ || !isBlank(*current_))
+        return;
+    // One blank alone (after a colon or comma) is the common case; longer runs are indentation.
+    ++current_;
+    if (current_ != end_ && isBlank(*current_))
+        current_ = skipBlanks(current_ + 1, end_);
+}
+
+inline bool Reader::skipTo(wchar_t c) {
+    skipSpaces();
+    if (current_ == end_ || *current_ != c)
+        return false;
+    ++current_;
+    return true;
+}
+
+inline Value& Reader::pushPending() {
+    if (pendingSize_ == pendingChunks_.size() * kPendingChunk) [[unlikely]]
+        growPending();
+    Value& v = pendingAt(pendingSize_);
+    ++pendingSize_;
+    return v;
+}
+
+void Reader::growPending() {
+    pendingChunks_.push_back(std::make_unique<Value[]>(kPendingChunk));
+}
+
+void Reader::growKeys() {
+    keySpans_.resize(std::max<std::size_t>(64, keySpans_.size() * 2));
+}
+
+inline bool Reader::scanString() {
+    bool escaped = false;
+    bool nul = false;
+    bool ok = false;
+    const wchar_t* p = current_;
+    for (;;) {
+        p = findStringStop(p, end_);
+        if (p == end_)
+            break;
+        const wchar_t s = *p++;
+        if (s == L'"') {
+            ok = true;
+            break;
+        }
+        if (s == L'\\') {
+            escaped = true;
+            if (p != end_)
+                ++p;
+        } else {
+            nul = true;
+        }
+    }
+    current_ = p;
+    stringEscaped_ = escaped;
+    stringHasNul_ = nul;
+    return ok;
+}
+
+// Takes the word at the current position when it is there; otherwise leaves the position as it is.
+inline bool Reader::matchWord(const wchar_t* word, std::ptrdiff_t length) {
+    if (end_ - current_ < length)
+        return false;
+    for (std::ptrdiff_t i = 1; i < length; ++i) {
+        if (current_[i] != word[i])
+            return false;
+    }
+    current_ += length;
+    return true;
+}
+
+inline void Reader::readValueToken(Token& token) {
+    skipSpaces();
+    token.start = current_;
+    const wchar_t c = current_ != end_ ? *current_ : L'\0';
+    bool taken = true;
+    switch (c) {
+        case L'"':
+            ++current_;
+            token.type = scanString() ? tokenString : tokenError;
+            break;
+        case L'-':
+        case L'0':
+        case L'1':
+        case L'2':
+        case L'3':
+        case L'4':
+        case L'5':
+        case L'6':
+        case L'7':
+        case L'8':
+        case L'9':
+            token.type = tokenNumber;
+            scanNumber();
+            break;
+        case L'{':
+            ++current_;
+            token.type = tokenObjectBegin;
+            break;
+        case L'[':
+            ++current_;
+            token.type = tokenArrayBegin;
+            break;
+        case L't':
+            token.type = tokenTrue;
+            taken = matchWord(L"true", 4);
+            break;
+        case L'f':
+            token.type = tokenFalse;
+            taken = matchWord(L"false", 5);
+            break;
+        case L'n':
+            token.type = tokenNull;
+            taken = matchWord(L"null", 4);
+            break;
+        default:
+            taken = false;
+            break;
+    }
+    if (!taken) {
+        readTokenSkippingComments(token);
+        return;
+    }
+    token.end = current_;
+}
 
 bool Reader::parse(std::wistream& in, Value& root, bool collectComments) {
     document_.clear();
@@ -104,7 +266,7 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
     pendingTexts_.release({});
     for (ShapeCache& shape : shapes_)
         shape.valid = false;
-    keySpans_.clear();
+    keyCount_ = 0;
     keyText_.clear();
 
     const bool ok = readValue(root);
@@ -159,7 +321,7 @@ bool Reader::readValue(Value& current, bool pending) {
         throwRuntimeError(L"Exceeded stackLimit in readValue().");
     ++depth_;
     Token token;
-    readTokenSkippingComments(token);
+    readValueToken(token);
     if (collectComments_ && !commentsBefore_.empty()) {
         current.setComment(commentsBefore_, commentBefore);
         commentsBefore_.clear();
@@ -182,7 +344,7 @@ bool Reader::readValue(Value& current, bool pending) {
             const wchar_t* bodyEnd = token.end - 1;
             const wchar_t* text = body;
             std::size_t length = static_cast<std::size_t>(bodyEnd - body);
-            if (findBackslashOrNul(body, bodyEnd) != bodyEnd) {
+            if (stringEscaped_ || stringHasNul_) {
                 ok = decodeString(token, text, length);
                 if (!ok)
                     break;
@@ -229,25 +391,39 @@ bool Reader::readObject(Value& current, const Token& open) {
         std::size_t base, keyBase, textBase;
         PendingTexts::Mark texts;
         ~Finisher() { reader.finishObject(current, base, keyBase, textBase, texts); }
-    } finisher{*this, current, pendingSize_, keySpans_.size(), keyText_.size(), pendingTexts_.mark()};
+    } finisher{*this, current, pendingSize_, keyCount_, keyText_.size(), pendingTexts_.mark()};
 
     bool lastNameEmpty = true;
     Token tokenName;
-    while (readToken(tokenName)) {
-        bool initialTokenOk = true;
-        while (tokenName.type == tokenComment && initialTokenOk)
-            initialTokenOk = readToken(tokenName);
-        if (!initialTokenOk)
-            break;
-        if (tokenName.type == tokenObjectEnd && lastNameEmpty) {
-            current.setOffsetLimit(current_ - begin_);
-            return true;
+    for (;;) {
+        skipSpaces();
+        if (current_ != end_ && *current_ == L'"') {
+            // A member name, the usual case, taken without the tokenizer's dispatch.
+            tokenName.start = current_++;
+            const bool closed = scanString();
+            tokenName.end = current_;
+            tokenName.type = closed ? tokenString : tokenError;
+            if (!closed)
+                break;
+        } else {
+            if (!readToken(tokenName))
+                break;
+            bool initialTokenOk = true;
+            while (tokenName.type == tokenComment && initialTokenOk)
+                initialTokenOk = readToken(tokenName);
+            if (!initialTokenOk)
+                break;
+            if (tokenName.type == tokenObjectEnd && lastNameEmpty) {
+                current.setOffsetLimit(current_ - begin_);
+                return true;
+            }
+            if (tokenName.type != tokenString)
+                break;
         }
-        if (tokenName.type != tokenString)
-            break;
-        const wchar_t* name;
-        std::size_t length;
-        if (!decodeString(tokenName, name, length))
+        const wchar_t* name = tokenName.start + 1;
+        std::size_t length = static_cast<std::size_t>(tokenName.end - tokenName.start - 2);
+        const bool decoded = stringEscaped_;
+        if (decoded && !decodeString(tokenName, name, length))
             return recoverFromError(tokenObjectEnd);
         lastNameEmpty = length == 0;
 
@@ -257,13 +433,16 @@ bool Reader::readObject(Value& current, const Token& open) {
             return addErrorAndRecover(L"Missing ':' after object member name", colon, tokenObjectEnd);
         }
 
-        // A repeated name is folded into one member when the object ends; the last value wins.
-        if (name == scratch_.data()) {
-            keySpans_.push_back({nullptr, keyText_.size(), static_cast<std::uint32_t>(length)});
+        // A repeated name is folded into one member when the object ends; the last value wins. A
+        // decoded name's text is kept before its entry is, so an entry never lacks its text.
+        PendingKey key{name, 0, static_cast<std::uint32_t>(length)};
+        if (decoded) {
+            key = {nullptr, keyText_.size(), key.length};
             keyText_.append(name, length);
-        } else {
-            keySpans_.push_back({name, 0, static_cast<std::uint32_t>(length)});
         }
+        if (keyCount_ == keySpans_.size()) [[unlikely]]
+            growKeys();
+        keySpans_[keyCount_++] = key;
         if (!readValue(pushPending(), true))
             return recoverFromError(tokenObjectEnd);
 
@@ -322,19 +501,16 @@ bool Reader::readArray(Value& current, const Token& open) {
     return true;
 }
 
-Value& Reader::pushPending() {
-    if (pendingSize_ == pendingChunks_.size() * kPendingChunk)
-        pendingChunks_.push_back(std::make_unique<Value[]>(kPendingChunk));
-    Value& v = pendingAt(pendingSize_);
-    ++pendingSize_;
-    return v;
-}
-
 void Reader::popPending(std::size_t base) noexcept {
-    for (std::size_t i = base; i < pendingSize_; ++i) {
-        Value& v = pendingAt(i);
-        if (!detail::ReaderAccess::isBare(v))
-            detail::ReaderAccess::reset(v);
+    // A chunk's values lie side by side: each run is checked without finding its chunk again.
+    for (std::size_t i = base; i < pendingSize_;) {
+        const std::size_t runEnd = std::min(pendingSize_, (i / kPendingChunk + 1) * kPendingChunk);
+        Value* v = &pendingAt(i);
+        for (Value* const stop = v + (runEnd - i); v != stop; ++v) {
+            if (!detail::ReaderAccess::isBare(*v))
+                detail::ReaderAccess::reset(*v);
+        }
+        i = runEnd;
     }
     pendingSize_ = base;
 }
@@ -356,7 +532,7 @@ void Reader::finishArray(Value& current, std::size_t base, PendingTexts::Mark te
 
 void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase, std::size_t textBase,
                           PendingTexts::Mark texts) noexcept {
-    const std::size_t n = keySpans_.size() - keyBase;
+    const std::size_t n = keyCount_ - keyBase;
     try {
         detail::ReaderAccess::setMembers(
             current, n, [&](std::size_t i) -> Value& { return pendingAt(base + i); },
@@ -375,7 +551,7 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
     }
     popPending(base);
     pendingTexts_.release(texts);
-    keySpans_.resize(keyBase);
+    keyCount_ = keyBase;
     keyText_.resize(textBase);
 }
 
@@ -384,6 +560,126 @@ namespace {
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Whether the integer of the digits [p, end) passes the largest magnitude of its sign.
+bool integerOverflows(const wchar_t* p, const wchar_t* end, bool negative) {
+    const UInt64 limit = negative ? UInt64(1) << 63 : std::numeric_limits<UInt64>::max();
+    const UInt64 threshold = limit / 10;
+    const unsigned lastDigitLimit = static_cast<unsigned>(limit % 10);
+    UInt64 value = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - L'0');
+        if (value > threshold || (value == threshold && digit > lastDigitLimit))
+            return true;
+        value = value * 10 + digit;
+    }
+    return false;
+}
+
+constexpr UInt64 kPowersOfTen[] = {1,           10,           100,           1000,           10000,
+                                   100000,      1000000,      10000000,      100000000,      1000000000,
+                                   10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
+
+// The value of eight digits, one a byte, the first in the lowest byte.
+UInt64 eightDigits(UInt64 bytes) {
+    bytes = (bytes * 2561) >> 8 & 0x00FF00FF00FF00FF;
+    bytes = (bytes * 6553601) >> 16 & 0x0000FFFF0000FFFF;
+    return (bytes * 42949672960001) >> 32;
+}
+
+#if defined(__SSE2__)
+// The common numbers, all within the sixteen characters at p: up to eight digits, alone or followed
+// by a point and more digits, both runs read from one narrowing and their values taken side by side.
+// Gives the digits' value in order, where the integer digits end and where the fraction's do (null
+// without a point); false when the text has another shape.
+bool scanShortNumber(const wchar_t* p, const wchar_t* end, UInt64& value, const wchar_t*& integerEnd,
+                     const wchar_t*& fractionEnd) {
+    if (end - p < 16)
+        return false;
+    const __m128i zeroChar = _mm_set1_epi16(L'0');
+    const __m128i nine = _mm_set1_epi16(9);
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [p](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+    const __m128i low = _mm_sub_epi16(_mm_packs_epi32(load(0), load(4)), zeroChar);
+    const __m128i high = _mm_sub_epi16(_mm_packs_epi32(load(8), load(12)), zeroChar);
+    const __m128i otherLow = _mm_or_si128(_mm_cmplt_epi16(low, zero), _mm_cmpgt_epi16(low, nine));
+    const __m128i otherHigh = _mm_or_si128(_mm_cmplt_epi16(high, zero), _mm_cmpgt_epi16(high, nine));
+    // Bit k: character k is not a digit.
+    const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(otherLow, otherHigh)));
+    const unsigned point = static_cast<unsigned>(std::countr_zero(other | 0x10000u));
+    if (point == 0 || point > 8)
+        return false;
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    const UInt64 first = static_cast<UInt64>(_mm_cvtsi128_si64(bytes));
+    const UInt64 integerPart = eightDigits(first << (8 * (8 - point)));
+    if (p[point] != L'.') {
+        value = integerPart;
+        integerEnd = p + point;
+        fractionEnd = nullptr;
+        return true;
+    }
+    const unsigned fraction = static_cast<unsigned>(std::countr_zero(other >> (point + 1) | 0x10000u));
+    if (fraction == 0 || point + 1 + fraction >= 16)
+        return false;
+    const UInt64 second = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+    // The fraction's eight bytes from where it starts (byte 2 to 9), then each run at the top of its
+    // word.
+    const unsigned start = point + 1;
+    const UInt64 fractionBytes =
+        start < 8 ? first >> (8 * start) | second << (64 - 8 * start) : second >> (8 * (start - 8));
+    UInt64 fractionPart;
+    if (fraction <= 8) {
+        fractionPart = eightDigits(fractionBytes << (8 * (8 - fraction)));
+    } else {
+        // Eight digits, then the rest (at most five), which start at byte `start` of the second word.
+        const unsigned rest = fraction - 8;
+        fractionPart = eightDigits(fractionBytes) * kPowersOfTen[rest] +
+                       eightDigits(second >> (8 * start) << (8 * (8 - rest)));
+    }
+    value = integerPart * kPowersOfTen[fraction] + fractionPart;
+    integerEnd = p + point;
+    fractionEnd = p + start + fraction;
+    return true;
+}
+#endif
+
+// Gathers the run of digits at p into value (value * 10 + digit for each, wrapping as that does) and
+// returns where the run ends.
+const wchar_t* scanDigits(const wchar_t* p, const wchar_t* end, UInt64& value) {
+#if defined(__SSE2__)
+    // Eight characters a step: narrowed to bytes (saturating, so no other character turns into a
+    // digit), the leading digits counted, and their value taken in three multiplications.
+    const __m128i zeroChar = _mm_set1_epi16(L'0');
+    const __m128i nine = _mm_set1_epi16(9);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+        const __m128i digits = _mm_sub_epi16(_mm_packs_epi32(low, high), zeroChar);
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi16(digits, zero), _mm_cmpgt_epi16(digits, nine));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(other)) | 0x10000u;
+        const unsigned n = static_cast<unsigned>(std::countr_zero(mask)) / 2;
+        if (n == 0)
+            return p;
+        // Byte i holds the i-th character's digit; the first n move to the top, zeros below them.
+        const UInt64 bytes = static_cast<UInt64>(_mm_cvtsi128_si64(_mm_packus_epi16(digits, digits)));
+        value = value * kPowersOfTen[n] + eightDigits(bytes << (8 * (8 - n)));
+        p += n;
+        if (n < 8)
+            return p;
+    }
+#endif
+    for (; p != end && isDigit(*p); ++p)
+        value = value * 10 + static_cast<unsigned>(*p - L'0');
+    return p;
+}
+
+// Digits in [p, end), leading zeros not counted.
+std::ptrdiff_t significantDigits(const wchar_t* p, const wchar_t* end) {
+    while (p != end && *p == L'0')
+        ++p;
+    return end - p;
+}
 
 }  // namespace
 
@@ -397,32 +693,37 @@ void Reader::scanNumber() {
     n.negative = *p == L'-';
     if (n.negative)
         ++p;
-    const UInt64 limit = n.negative ? UInt64(1) << 63 : std::numeric_limits<UInt64>::max();
-    const UInt64 threshold = limit / 10;
-    const unsigned lastDigitLimit = static_cast<unsigned>(limit % 10);
-    bool overflow = false;
-    int significant = 0;
     UInt64 mantissa = 0;
     const wchar_t* first = p;
-    for (; p != end_ && isDigit(*p); ++p) {
-        const unsigned digit = static_cast<unsigned>(*p - L'0');
-        if (mantissa > threshold || (mantissa == threshold && digit > lastDigitLimit))
-            overflow = true;
-        significant += (mantissa != 0 || digit != 0);
-        mantissa = mantissa * 10 + digit;
+    const wchar_t* point = nullptr;
+    const wchar_t* fractionEnd = nullptr;
+    const wchar_t* integerEnd = nullptr;
+#if defined(__SSE2__)
+    const bool shortNumber = scanShortNumber(p, end_, mantissa, integerEnd, fractionEnd);
+#else
+    const bool shortNumber = false;
+#endif
+    if (shortNumber) {
+        p = integerEnd;
+        point = fractionEnd != nullptr ? p : nullptr;
+    } else {
+        p = scanDigits(p, end_, mantissa);
+        if (p != end_ && *p == L'.') {
+            point = p;
+            fractionEnd = scanDigits(p + 1, end_, mantissa);
+        }
     }
     bool wellFormed = p != first;
-    n.integer = !overflow;
-    if (p != end_ && *p == L'.') {
+    // Eighteen digits never pass the limit; longer runs are checked digit by digit.
+    n.integer = p - first <= 18 || !integerOverflows(first, p, n.negative);
+    std::ptrdiff_t significant = significantDigits(first, p);
+    if (point != nullptr) {
         n.integer = false;
-        ++p;
-        first = p;
-        for (; p != end_ && isDigit(*p); ++p) {
-            const unsigned digit = static_cast<unsigned>(*p - L'0');
-            significant += (mantissa != 0 || digit != 0);
-            mantissa = mantissa * 10 + digit;
-            --n.exponent;
-        }
+        first = point + 1;
+        p = fractionEnd;
+        // Zeros after the point count once a digit other than zero came before them.
+        significant = significant != 0 ? significant + (p - first) : significantDigits(first, p);
+        n.exponent = -static_cast<int>(p - first);
         wellFormed = wellFormed && p != first;
     }
     if (p != end_ && (*p == L'e' || *p == L'E')) {
@@ -503,7 +804,7 @@ bool Reader::decodeString(const Token& token, const wchar_t*& text, std::size_t&
     const wchar_t* current = token.start + 1;
     const wchar_t* end = token.end - 1;
     // Most strings hold no escape: they are taken from the text as they stand.
-    if (std::wmemchr(current, L'\\', static_cast<std::size_t>(end - current)) == nullptr) {
+    if (!stringEscaped_) {
         text = current;
         length = static_cast<std::size_t>(end - current);
         return true;
@@ -610,23 +911,6 @@ bool Reader::decodeUnicodeEscapeSequence(const Token& token, const wchar_t*& cur
     return true;
 }
 
-bool Reader::skipTo(wchar_t c) {
-    skipSpaces();
-    if (current_ == end_ || *current_ != c)
-        return false;
-    ++current_;
-    return true;
-}
-
-void Reader::skipSpaces() {
-    while (current_ != end_) {
-        const wchar_t c = *current_;
-        if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n')
-            break;
-        ++current_;
-    }
-}
-
 bool Reader::readToken(Token& token) {
     skipSpaces();
     token.start = current_;
@@ -664,19 +948,7 @@ bool Reader::readToken(Token& token) {
             break;
         case L'"':
             token.type = tokenString;
-            ok = false;
-            while (current_ != end_) {
-                current_ = findQuoteOrBackslash(current_, end_);
-                if (current_ == end_)
-                    break;
-                const wchar_t s = *current_++;
-                if (s == L'"') {
-                    ok = true;
-                    break;
-                }
-                if (current_ != end_)
-                    ++current_;
-            }
+            ok = scanString();
             break;
         case L'/':
             token.type = tokenComment;
@@ -819,11 +1091,6 @@ bool Reader::recoverFromError(TokenType skipUntil) {
 bool Reader::addErrorAndRecover(const std::wstring& message, const Token& token, TokenType skipUntil) {
     addError(message, token);
     return recoverFromError(skipUntil);
-}
-
-void Reader::setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const {
-    value.setOffsetStart(start - begin_);
-    value.setOffsetLimit(end - begin_);
 }
 
 }  // namespace Json

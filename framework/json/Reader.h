@@ -74,6 +74,13 @@ private:
     bool decodeUnicodeEscapeSequence(const Token& token, const wchar_t*& current, const wchar_t* end,
                                      unsigned& unicode);
     bool readToken(Token& token);
+    // The token of a value: strings, numbers and brackets straight from their first character, the
+    // rest through readTokenSkippingComments.
+    void readValueToken(Token& token);
+    bool matchWord(const wchar_t* word, std::ptrdiff_t length);
+    // Scans a string's text from after its opening quotation mark to after its closing one (true) or
+    // to the end of the text (false), noting what the text holds for decodeString and readValue.
+    bool scanString();
     bool readTokenSkippingComments(Token& token);
     void skipSpaces();
     // Skips blanks and then the character c when it comes next: the expected separator or bracket
@@ -84,8 +91,12 @@ private:
     bool addError(const std::wstring& message, const Token& token, const wchar_t* extra = nullptr);
     bool recoverFromError(TokenType skipUntil);
     bool addErrorAndRecover(const std::wstring& message, const Token& token, TokenType skipUntil);
-    void setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const;
+    void setOffsets(Value& value, const wchar_t* start, const wchar_t* end) const {
+        value.setOffsetStart(start - begin_);
+        value.setOffsetLimit(end - begin_);
+    }
     Value& pushPending();
+    void growPending();
     Value& pendingAt(std::size_t i) { return pendingChunks_[i / kPendingChunk][i % kPendingChunk]; }
     void popPending(std::size_t base) noexcept;
 
@@ -133,6 +144,9 @@ private:
     bool allowComments_ = true;
     bool collectComments_ = true;
     int depth_ = 0;
+    // What the last string token scanned holds: an escape, a NUL outside an escape.
+    bool stringEscaped_ = false;
+    bool stringHasNul_ = false;
     // Scratch text for strings with escapes, kept between strings to save allocations.
     std::wstring scratch_;
     // The elements and members of the containers being read, held until their container ends so that
@@ -148,7 +162,10 @@ private:
         std::uint32_t length;
     };
     std::wstring keyText_;
+    // Kept at its greatest size; keyCount_ entries are in use.
     std::vector<PendingKey> keySpans_;
+    std::size_t keyCount_ = 0;
+    void growKeys();
     std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;
     // The member order of the last object read whose names came out of order and without repeats, one
     // for each member count modulo 4 (nested records of other shapes then keep theirs), so that records

@@ -136,11 +136,16 @@ TEST(JsonReader, NumberKinds) {
         {.text = L"1E+2", .kind = Json::realValue, .asText = L"100"},
     };
     for (const auto& c : cases) {
-        Parsed p = parse(c.text);
         SCOPED_TRACE(testing::PrintToString(c.text));
+        Parsed p = parse(c.text);
         ASSERT_TRUE(p.ok);
         EXPECT_EQ(p.root.type(), c.kind);
         EXPECT_EQ(p.root.asString(), c.asText);
+        // The same with text after the number, where digits are read several at a time.
+        Parsed inArray = parse(L"[" + c.text + L",                 0]");
+        ASSERT_TRUE(inArray.ok);
+        EXPECT_EQ(inArray.root[0].type(), c.kind);
+        EXPECT_EQ(inArray.root[0].asString(), c.asText);
     }
     EXPECT_EQ(parse(L"-9223372036854775808").root.asInt64(), INT64_MIN);
 }
@@ -208,6 +213,11 @@ TEST(JsonReader, RealsReadAsTheNearestDouble) {
         const double expected = std::strtod(text.c_str(), nullptr);
         const double got = p.root.asDouble();
         EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << got << " != " << expected;
+        // With text after it, where digits are read several at a time.
+        Parsed inArray = parse(L"[" + wide + L"                ]");
+        ASSERT_TRUE(inArray.ok);
+        const double gotInArray = inArray.root[0].asDouble();
+        EXPECT_EQ(std::memcmp(&expected, &gotInArray, sizeof got), 0) << gotInArray << " != " << expected;
     }
 }
 
@@ -233,6 +243,56 @@ TEST(JsonReader, EscapesAndSurrogates) {
         Parsed member = parse(L"{\"" + text + L"\":1}");
         ASSERT_TRUE(member.ok);
         EXPECT_EQ(member.root.getMemberNames()[0], text) << at;
+    }
+}
+
+// Strings, digit runs and blank runs of every length around the widths the scanners step by, each
+// with the character that ends it at every place, and each at the end of the text or before more.
+TEST(JsonReader, RunsOfEveryLength) {
+    for (std::size_t length = 0; length < 26; ++length) {
+        SCOPED_TRACE(length);
+        const std::wstring plain(length, L'\u4e2d');
+        for (const std::wstring tail : {L"]", L"]                "}) {
+            Parsed p = parse(L"[\"" + plain + L"\"" + tail);
+            ASSERT_TRUE(p.ok);
+            EXPECT_EQ(p.root[0].asString(), plain);
+            EXPECT_EQ(p.root.getOffsetLimit(), static_cast<std::ptrdiff_t>(length + 4));
+            // An escape at each place; a raw NUL at each place cuts the value there.
+            for (std::size_t at = 0; at < length; ++at) {
+                std::wstring escaped = plain;
+                escaped.replace(at, 1, L"\\\"");
+                std::wstring expected = plain;
+                expected[at] = L'"';
+                EXPECT_EQ(parse(L"[\"" + escaped + L"\"" + tail).root[0].asString(), expected) << at;
+                std::wstring withNul = plain;
+                withNul[at] = L'\0';
+                EXPECT_EQ(parse(L"[\"" + withNul + L"\"" + tail).root[0].asString(), plain.substr(0, at))
+                    << at;
+            }
+            // Unclosed, the string runs to the end of the text.
+            Parsed open = parse(L"[\"" + plain + (tail.size() > 1 ? tail.substr(1) : L""));
+            EXPECT_FALSE(open.ok);
+            ASSERT_FALSE(open.errors.empty());
+            EXPECT_EQ(open.errors.front().tokenStart, 1);
+        }
+        // Digits: the integer's value, whatever the run's length.
+        if (length > 0 && length < 19) {
+            const std::wstring digits = std::wstring(L"1234567891234567891").substr(0, length);
+            for (const std::wstring tail : {L"]", L"]                "}) {
+                Parsed p = parse(L"[" + digits + tail);
+                ASSERT_TRUE(p.ok);
+                EXPECT_EQ(p.root[0].asUInt64(), std::stoull(digits));
+                EXPECT_EQ(p.root[0].getOffsetLimit(), static_cast<std::ptrdiff_t>(length + 1));
+            }
+        }
+        // Blanks of every kind in runs of every length between two values.
+        std::wstring blanks;
+        for (std::size_t i = 0; i < length; ++i)
+            blanks += L" \t\r\n "[i % 5];
+        Parsed p = parse(L"[1" + blanks + L"," + blanks + L"2" + blanks + L"]");
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.root[1].getOffsetStart(), static_cast<std::ptrdiff_t>(2 * length + 3));
+        EXPECT_EQ(p.root.getOffsetLimit(), static_cast<std::ptrdiff_t>(3 * length + 5));
     }
 }
 
