@@ -27,9 +27,7 @@ TextBuffer& TextBuffer::operator=(const TextBuffer& other) {
     return *this;
 }
 
-TextBuffer::~TextBuffer() {
-    std::free(begin_);
-}
+TextBuffer::~TextBuffer() = default;
 
 void TextBuffer::put(const wchar_t* text, std::size_t n) {
     wchar_t* w = room(n);
@@ -38,27 +36,60 @@ void TextBuffer::put(const wchar_t* text, std::size_t n) {
     p_ = w + n;
 }
 
+namespace {
+
+// How far ahead of the writing the string is filled: small enough to stay in the cache until it is
+// written over.
+constexpr std::size_t kFillStep = 480;
+// The longest text that take() copies rather than hands over.
+constexpr std::size_t kCopyLimit = 8192;
+
+}  // namespace
+
+void TextBuffer::point(std::size_t used) {
+    begin_ = text_.data();
+    p_ = begin_ + used;
+    end_ = begin_ + text_.size();
+}
+
+void TextBuffer::reserve(std::size_t n) {
+    const std::size_t used = size();
+    if (n <= text_.capacity() - used)
+        return;
+    if (n > text_.max_size() - used)
+        throw std::length_error("JSON text too long");
+    // Only the text written moves.
+    text_.resize(used);
+    text_.reserve(used + n);
+    point(used);
+}
+
 void TextBuffer::grow(std::size_t n) {
     const std::size_t used = size();
-    const std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
-    std::size_t wanted = capacity * 2;
-    if (wanted < used + n)
-        wanted = used + n;
-    if (wanted < 256)
-        wanted = 256;
-    if (wanted > std::wstring().max_size())
+    if (n > text_.max_size() - used)
         throw std::length_error("JSON text too long");
-    auto* grown = static_cast<wchar_t*>(std::realloc(begin_, wanted * sizeof(wchar_t)));
-    if (grown == nullptr)
-        throw std::bad_alloc();
-    begin_ = grown;
-    p_ = grown + used;
-    end_ = grown + wanted;
+    const std::size_t wanted = used + n;
+    if (wanted > text_.capacity()) {
+        const std::size_t doubled =
+            text_.capacity() > text_.max_size() / 2 ? text_.max_size() : text_.capacity() * 2;
+        text_.resize(used);
+        text_.reserve(std::max({wanted, doubled, std::size_t(256)}));
+    }
+    text_.resize(std::min(text_.capacity(), std::max(wanted, used + kFillStep)));
+    point(used);
 }
 
 std::wstring TextBuffer::take() {
-    std::wstring out(begin_ ? begin_ : L"", size());
-    clear();
+    const std::size_t used = size();
+    if (used < kCopyLimit) {
+        std::wstring out(begin_ ? begin_ : L"", used);
+        clear();
+        return out;
+    }
+    text_.resize(used);
+    std::wstring out = std::move(text_);
+    text_ = std::wstring();
+    point(0);
     return out;
 }
 
@@ -248,7 +279,8 @@ void appendString(TextBuffer& out, const Value& value) {
 void reserveFor(TextBuffer& out, const Value& root) {
     const std::ptrdiff_t span = root.getOffsetLimit() - root.getOffsetStart();
     if (span > 0)
-        out.room(static_cast<std::size_t>(std::min<std::ptrdiff_t>(span, std::ptrdiff_t(1) << 23)) * 2 + 64);
+        out.reserve(static_cast<std::size_t>(std::min<std::ptrdiff_t>(span, std::ptrdiff_t(1) << 23)) * 2 +
+                    64);
 }
 
 }  // namespace

@@ -35,17 +35,24 @@ public:
         ++p_;
     }
     void put(const wchar_t* text, std::size_t n);
+    // Memory for n more characters, made ready a step at a time as they are written.
+    void reserve(std::size_t n);
     std::size_t size() const { return static_cast<std::size_t>(p_ - begin_); }
     bool empty() const { return p_ == begin_; }
     wchar_t back() const { return p_[-1]; }
     const wchar_t* data() const { return begin_; }
     void clear() { p_ = begin_; }
-    // The text written; the buffer is left empty, its room kept for the next text.
+    // The text written; the buffer is left empty. A short text is copied and the room kept for the
+    // next; a long one is handed over whole.
     std::wstring take();
 
 private:
     void grow(std::size_t n);
-    // Plain heap memory, so that growing needs no filling and large blocks move without copying.
+    void point(std::size_t used);
+    // The text is written into the string that take() hands over. The string is filled out only a
+    // step ahead of the writing, so that its filling stays in the cache, and a long text leaves
+    // without being copied.
+    std::wstring text_;
     wchar_t* begin_ = nullptr;
     wchar_t* p_ = nullptr;
     wchar_t* end_ = nullptr;
