@@ -265,6 +265,22 @@ void appendScalar(TextBuffer& out, const Value& value) {
     }
 }
 
+// A finite real after the first n characters of separator (two are read), in one step: the commonest
+// element of long arrays. False, with nothing written, for any other value.
+bool putReal(TextBuffer& out, const Value& value, const wchar_t* separator, int n) {
+    if (value.type() != realValue)
+        return false;
+    const double d = WriterAccess::realValue(value);
+    if (!std::isfinite(d))
+        return false;
+    wchar_t* w = out.room(42);
+    w[0] = separator[0];
+    w[1] = separator[1];
+    w += n;
+    out.commit(w + detail::formatReal(d, w));
+    return true;
+}
+
 void appendString(TextBuffer& out, const Value& value) {
     std::uint32_t length;
     const wchar_t* text = WriterAccess::text(value, &length);
@@ -314,9 +330,12 @@ void FastWriter::writeValue(const Value& value) {
             document_.put(L'[');
             std::size_t farCursor = 0;
             for (std::uint64_t i = 0; i < array.size; ++i) {
+                const Value& child = array.elementOrNull(i, farCursor);
+                if (putReal(document_, child, L",", i > 0))
+                    continue;
                 if (i > 0)
                     document_.put(L',');
-                writeValue(array.elementOrNull(i, farCursor));
+                writeValue(child);
             }
             document_.put(L']');
             break;
