@@ -369,7 +369,6 @@ void FastWriter::writeValue(const Value& value) {
 std::wstring StyledWriter::write(const Value& root) {
     document_.clear();
     reserveFor(document_, root);
-    addChildValues_ = false;
     indentString_.clear();
     writeCommentBeforeValue(root);
     writeValue(root);
@@ -378,36 +377,18 @@ std::wstring StyledWriter::write(const Value& root) {
     return document_.take();
 }
 
-void StyledWriter::pushValue(const wchar_t* text, std::size_t length) {
-    if (addChildValues_) {
-        childValues_.emplace_back(childText_.size(), length);
-        childText_.put(text, length);
-    } else {
-        document_.put(text, length);
-    }
-}
-
-void StyledWriter::pushed(std::size_t start) {
-    if (addChildValues_)
-        childValues_.emplace_back(start, childText_.size() - start);
-}
-
 void StyledWriter::writeValue(const Value& value) {
     switch (value.type()) {
-        case stringValue: {
-            TextBuffer& out = scalarOut();
-            const std::size_t start = out.size();
-            appendString(out, value);
-            pushed(start);
+        case stringValue:
+            appendString(document_, value);
             break;
-        }
         case arrayValue:
             writeArrayValue(value);
             break;
         case objectValue: {
             const detail::ObjectMap& object = WriterAccess::object(value);
             if (object.nodes.empty()) {
-                pushValue(L"{}", 2);
+                putWord(document_, L"{}", 2);
                 break;
             }
             writeWithIndent(L"{", 1);
@@ -433,13 +414,9 @@ void StyledWriter::writeValue(const Value& value) {
             writeWithIndent(L"}", 1);
             break;
         }
-        default: {
-            TextBuffer& out = scalarOut();
-            const std::size_t start = out.size();
-            appendScalar(out, value);
-            pushed(start);
+        default:
+            appendScalar(document_, value);
             break;
-        }
     }
 }
 
@@ -447,70 +424,59 @@ void StyledWriter::writeArrayValue(const Value& value) {
     const detail::ArrayMap& array = WriterAccess::array(value);
     const std::uint64_t size = array.size;
     if (size == 0) {
-        pushValue(L"[]", 2);
+        putWord(document_, L"[]", 2);
         return;
     }
-    const bool multiline = isMultilineArray(value);
+    if (writeOnOneLine(array))
+        return;
+    writeWithIndent(L"[", 1);
+    indent();
     std::size_t farCursor = 0;
-    if (multiline) {
-        writeWithIndent(L"[", 1);
-        indent();
-        const bool hasChildValue = !childValues_.empty();
-        for (std::uint64_t i = 0; i < size; ++i) {
-            const Value& child = array.elementOrNull(i, farCursor);
+    for (std::uint64_t i = 0; i < size; ++i) {
+        const Value& child = array.elementOrNull(i, farCursor);
+        const bool commented = WriterAccess::hasAnyComment(child);
+        if (commented)
             writeCommentBeforeValue(child);
-            if (hasChildValue) {
-                const auto [offset, length] = childValues_[i];
-                writeWithIndent(childText_.data() + offset, length);
-            } else {
-                writeIndent();
-                writeValue(child);
-            }
-            if (i + 1 < size)
-                document_.put(L',');
+        writeIndent();
+        writeValue(child);
+        if (i + 1 < size)
+            document_.put(L',');
+        if (commented)
             writeCommentAfterValueOnSameLine(child);
-        }
-        unindent();
-        writeWithIndent(L"]", 1);
-    } else {
-        putWord(document_, L"[ ", 2);
-        for (std::uint64_t i = 0; i < size; ++i) {
-            if (i > 0)
-                putWord(document_, L", ", 2);
-            const auto [offset, length] = childValues_[i];
-            document_.put(childText_.data() + offset, length);
-        }
-        putWord(document_, L" ]", 2);
     }
+    unindent();
+    writeWithIndent(L"]", 1);
 }
 
-bool StyledWriter::isMultilineArray(const Value& value) {
-    const detail::ArrayMap& array = WriterAccess::array(value);
+// A short array of scalars and empty containers, none with a comment, goes on one line when the line
+// "[ a, b ]" stays under the margin. The line is written in place and taken back when it turns out
+// too long, so the elements are written once in the usual case.
+bool StyledWriter::writeOnOneLine(const detail::ArrayMap& array) {
     const std::uint64_t size = array.size;
-    bool multiline = size * 3 >= rightMargin_;
-    childValues_.clear();
-    childText_.clear();
+    if (size * 3 >= rightMargin_)
+        return false;
     std::size_t farCursor = 0;
-    for (std::uint64_t i = 0; i < size && !multiline; ++i) {
+    for (std::uint64_t i = 0; i < size; ++i) {
         const Value& child = array.elementOrNull(i, farCursor);
-        multiline = (child.isArray() || child.isObject()) && child.size() > 0;
+        if (((child.isArray() || child.isObject()) && child.size() > 0) || WriterAccess::hasAnyComment(child))
+            return false;
     }
-    if (!multiline) {
-        childValues_.reserve(size);
-        addChildValues_ = true;
-        std::uint64_t lineLength = 4 + (size - 1) * 2;
-        farCursor = 0;
-        for (std::uint64_t i = 0; i < size; ++i) {
-            const Value& child = array.elementOrNull(i, farCursor);
-            if (WriterAccess::hasAnyComment(child))
-                multiline = true;
-            writeValue(child);
-            lineLength += childValues_[i].second;
-        }
-        addChildValues_ = false;
-        multiline = multiline || lineLength >= rightMargin_;
+    const std::size_t start = document_.size();
+    putWord(document_, L"[ ", 2);
+    farCursor = 0;
+    for (std::uint64_t i = 0; i < size; ++i) {
+        const Value& child = array.elementOrNull(i, farCursor);
+        if (putReal(document_, child, L", ", i > 0 ? 2 : 0))
+            continue;
+        if (i > 0)
+            putWord(document_, L", ", 2);
+        writeValue(child);
     }
-    return multiline;
+    putWord(document_, L" ]", 2);
+    if (document_.size() - start < rightMargin_)
+        return true;
+    document_.truncate(start);
+    return false;
 }
 
 void StyledWriter::writeIndent() {

@@ -42,6 +42,8 @@ public:
     wchar_t back() const { return p_[-1]; }
     const wchar_t* data() const { return begin_; }
     void clear() { p_ = begin_; }
+    // Drops what was written after the first n characters.
+    void truncate(std::size_t n) { p_ = begin_ + n; }
     // The text written; the buffer is left empty. A short text is copied and the room kept for the
     // next; a long one is handed over whole.
     std::wstring take();
@@ -102,11 +104,7 @@ public:
 private:
     void writeValue(const Value& value);
     void writeArrayValue(const Value& value);
-    bool isMultilineArray(const Value& value);
-    void pushValue(const wchar_t* text, std::size_t length);
-    // Where scalar texts go: the element texts while collecting, else the text.
-    detail::TextBuffer& scalarOut() { return addChildValues_ ? childText_ : document_; }
-    void pushed(std::size_t start);
+    bool writeOnOneLine(const detail::ArrayMap& array);
     void writeIndent();
     void writeWithIndent(const wchar_t* text, std::size_t length);
     void indent();
@@ -114,14 +112,10 @@ private:
     void writeCommentBeforeValue(const Value& root);
     void writeCommentAfterValueOnSameLine(const Value& root);
 
-    // The element texts of the array being measured, kept in one buffer as (offset, length) spans.
-    detail::TextBuffer childText_;
-    std::vector<std::pair<std::size_t, std::size_t>> childValues_;
     detail::TextBuffer document_;
     std::wstring indentString_;
     unsigned rightMargin_ = 74;
     unsigned indentSize_ = 1;
-    bool addChildValues_ = false;
 };
 
 }  // namespace Json
