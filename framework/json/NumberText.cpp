@@ -63,7 +63,10 @@ constexpr WidePowers kWidePowers;
 // The 17 significant digits of a positive v, rounded exactly as printf rounds (to nearest, ties to
 // even), as an integer in [10^16, 10^17) with the decimal exponent of its first digit. Works on exact
 // 128-bit products, so only numbers from 10^-6 to 10^38 qualify; false for the rest, and for the few
-// whose exponent the first guess misses (the nearest doubles to some large powers of ten).
+// whose exponent the first guess misses (the nearest doubles to some large powers of ten). Without
+// wide, also false for the numbers that need 128-bit shifts or a division (below 2^-11 or from 10^17
+// on), which then cost no registers or stack in the common case.
+template <bool wide>
 bool seventeenDigits(double v, std::uint64_t& digits, int& exponent) {
     if (!(v >= 1e-6 && v < 1e38))
         return false;
@@ -93,6 +96,8 @@ bool seventeenDigits(double v, std::uint64_t& digits, int& exponent) {
             // is as likely 0 as 1.
             up = (rest + (half - 1) + (q & 1)) >> shift;
         } else {
+            if (!wide)
+                return false;
             const int shift = -e;
             const Wide rest = n & ((Wide(1) << shift) - 1);
             const Wide half = Wide(1) << (shift - 1);
@@ -100,6 +105,8 @@ bool seventeenDigits(double v, std::uint64_t& digits, int& exponent) {
             up = static_cast<std::uint64_t>((rest + (half - 1) + (q & 1)) >> shift);
         }
     } else {
+        if (!wide)
+            return false;
         const Wide x = Wide(m) << e;
         const Wide d = Wide(kWidePowers.low[-p]) | (Wide(kWidePowers.high[-p]) << 64);
         const Wide whole = x / d;
@@ -145,10 +152,10 @@ void sixteenDigits(std::uint32_t a, std::uint32_t b, __m128i& first, __m128i& se
         return _mm_slli_epi16(_mm_unpacklo_epi32(twice, twice), 2);
     };
     // Lanes of 4n: (4n * 8389) >> 16 >> 9 = n / 1000, (4n * 5243) >> 16 >> 5 = n / 100,
-    // (4n * 13108) >> 16 >> 3 = n / 10, (4n * 32768) >> 16 >> 1 = n.
+    // (4n * 13108) >> 16 >> 3 = n / 10, (4n * 32768) >> 16 >> 1 = n; a shift by s is a high
+    // multiplication by 2^(16-s). The lanes are unsigned: -32768 is 32768.
     const __m128i divisors = _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389);
-    const __m128i shifts =
-        _mm_set_epi16(1 << 15, 1 << 13, 1 << 11, 1 << 7, 1 << 15, 1 << 13, 1 << 11, 1 << 7);
+    const __m128i shifts = _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7);
     auto digits = [&](__m128i spread4) {
         const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(spread4, divisors), shifts);
         const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16);
@@ -205,6 +212,8 @@ int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
         const __m128i point = _mm_set1_epi32(x + 1);
         const __m128i dot = _mm_set1_epi32(L'.');
         __m128i place = _mm_set_epi32(3, 2, 1, 0);
+        // Unrolled, the registers stay registers.
+#pragma GCC unroll 5
         for (int k = 0; k < 5; ++k) {
             const __m128i same = _mm_or_si128(_mm_slli_si128(r[k + 1], 4), _mm_srli_si128(r[k], 12));
             const __m128i moved = _mm_or_si128(_mm_slli_si128(r[k + 1], 8), _mm_srli_si128(r[k], 8));
@@ -221,6 +230,7 @@ int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set_epi32(L'0', L'0', L'.', L'0'));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), zero);
         wchar_t* digits = out + 1 - x;
+#pragma GCC unroll 5
         for (int k = 0; k < 5; ++k) {
             const __m128i same = _mm_or_si128(_mm_slli_si128(r[k + 1], 4), _mm_srli_si128(r[k], 12));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 4 * k), same);
@@ -229,6 +239,7 @@ int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
     }
     out[0] = firstDigit;
     out[1] = L'.';
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 + 4 * k), r[k + 1]);
 #else
@@ -302,11 +313,13 @@ int formatUInt(LargestUInt value, wchar_t* out) {
     return n;
 }
 
-int formatReal(double value, wchar_t* out) {
+namespace {
+
+// formatReal for the numbers its quick path leaves: kept apart so that the quick path needs no stack.
+[[gnu::noinline]] int formatRealRest(double value, wchar_t* out) {
     std::uint64_t digits;
     int exponent;
-    if (seventeenDigits(std::fabs(value), digits, exponent)) {
-        // The sign is written either way and kept only for a negative value.
+    if (seventeenDigits<true>(std::fabs(value), digits, exponent)) {
         out[0] = L'-';
         const int sign = std::signbit(value) ? 1 : 0;
         return sign + formatSeventeen(digits, exponent, out + sign);
@@ -322,6 +335,19 @@ int formatReal(double value, wchar_t* out) {
     for (int i = 0; i < n; ++i)
         out[i] = static_cast<wchar_t>(buffer[i]);
     return n;
+}
+
+}  // namespace
+
+int formatReal(double value, wchar_t* out) {
+    std::uint64_t digits;
+    int exponent;
+    if (!seventeenDigits<false>(std::fabs(value), digits, exponent))
+        return formatRealRest(value, out);
+    // The sign is written either way and kept only for a negative value.
+    out[0] = L'-';
+    const int sign = std::signbit(value) ? 1 : 0;
+    return sign + formatSeventeen(digits, exponent, out + sign);
 }
 
 }  // namespace Json::detail
