@@ -186,62 +186,60 @@ int formatSeventeen(std::uint64_t d, int x, wchar_t* out) {
     const auto third = static_cast<std::uint32_t>(d - high * 100000000u);
     const auto firstDigit = static_cast<wchar_t>(L'0' + first);
 #if defined(__SSE2__)
-    // The digits stay in registers, four to a register, and every layout is made of whole-register
-    // stores: no store is read back, and the place of the point is a mask rather than a branch.
-    // r[k + 1] holds digits 4k+1 ... 4k+4; r[0] the first digit in its last place; r[5] nothing.
-    __m128i low;
-    __m128i high16;
-    sixteenDigits(second, third, low, high16);
-    // Bit i: digit i + 1 is 0.
-    const __m128i noughts = _mm_setzero_si128();
+    // The digits stay in registers, and every layout is made of whole-register stores: no store is
+    // read back, and the place of the point is a mask rather than a branch. The layouts are made in
+    // 16-bit lanes, eight characters to a register, and widened to wide characters as they are stored.
+    __m128i front;  // digits 1-8
+    __m128i back;   // digits 9-16
+    sixteenDigits(second, third, front, back);
+    const __m128i nothing = _mm_setzero_si128();
+    // Bit i: digit i + 1 is 0. Trailing zeros of the fraction are dropped.
     const auto zeros = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, noughts), _mm_cmpeq_epi16(high16, noughts))));
-    const __m128i zero = _mm_set1_epi32(L'0');
-    __m128i r[6];
-    r[0] = _mm_set_epi32(firstDigit, 0, 0, 0);
-    r[1] = _mm_add_epi32(_mm_unpacklo_epi16(low, noughts), zero);
-    r[2] = _mm_add_epi32(_mm_unpackhi_epi16(low, noughts), zero);
-    r[3] = _mm_add_epi32(_mm_unpacklo_epi16(high16, noughts), zero);
-    r[4] = _mm_add_epi32(_mm_unpackhi_epi16(high16, noughts), zero);
-    r[5] = _mm_setzero_si128();
-    // Trailing zeros of the fraction are dropped.
+        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(front, nothing), _mm_cmpeq_epi16(back, nothing))));
     const unsigned others = ~zeros & 0xFFFFu;
     const int last = others == 0 ? 0 : 32 - std::countl_zero(others);
+    front = _mm_add_epi16(front, _mm_set1_epi16('0'));
+    back = _mm_add_epi16(back, _mm_set1_epi16('0'));
+    auto store = [&nothing](wchar_t* to, __m128i text) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(text, nothing));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(text, nothing));
+    };
+    // All 17 digits: 0-7, 8-15, and 16 alone.
+    const __m128i all0 = _mm_or_si128(_mm_slli_si128(front, 2), _mm_cvtsi32_si128(firstDigit));
+    const __m128i all1 = _mm_or_si128(_mm_slli_si128(back, 2), _mm_srli_si128(front, 14));
+    const __m128i all2 = _mm_srli_si128(back, 14);
     if (static_cast<unsigned>(x) < 17u) {
         // Place j shows digit j up to the point at x + 1, digit j - 1 after it.
-        const __m128i point = _mm_set1_epi32(x + 1);
-        const __m128i dot = _mm_set1_epi32(L'.');
-        __m128i place = _mm_set_epi32(3, 2, 1, 0);
-        // Unrolled, the registers stay registers.
-#pragma GCC unroll 5
-        for (int k = 0; k < 5; ++k) {
-            const __m128i same = _mm_or_si128(_mm_slli_si128(r[k + 1], 4), _mm_srli_si128(r[k], 12));
-            const __m128i moved = _mm_or_si128(_mm_slli_si128(r[k + 1], 8), _mm_srli_si128(r[k], 8));
-            const __m128i before = _mm_cmplt_epi32(place, point);
-            const __m128i at = _mm_cmpeq_epi32(place, point);
-            __m128i text = _mm_or_si128(_mm_and_si128(before, same), _mm_andnot_si128(before, moved));
-            text = _mm_or_si128(_mm_andnot_si128(at, text), _mm_and_si128(at, dot));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), text);
-            place = _mm_add_epi32(place, _mm_set1_epi32(4));
-        }
+        const __m128i moved0 = _mm_slli_si128(all0, 2);
+        const __m128i moved1 = _mm_or_si128(_mm_slli_si128(all1, 2), _mm_srli_si128(all0, 14));
+        const __m128i moved2 = _mm_or_si128(_mm_slli_si128(all2, 2), _mm_srli_si128(all1, 14));
+        const __m128i point = _mm_set1_epi16(static_cast<short>(x + 1));
+        auto place = [&point](__m128i same, __m128i moved, short from) {
+            const __m128i places = _mm_add_epi16(_mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0), _mm_set1_epi16(from));
+            const __m128i before = _mm_cmplt_epi16(places, point);
+            const __m128i at = _mm_cmpeq_epi16(places, point);
+            const __m128i text = _mm_or_si128(_mm_and_si128(before, same), _mm_andnot_si128(before, moved));
+            return _mm_or_si128(_mm_andnot_si128(at, text), _mm_and_si128(at, _mm_set1_epi16('.')));
+        };
+        store(out, place(all0, moved0, 0));
+        store(out + 8, place(all1, moved1, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_unpacklo_epi16(place(all2, moved2, 16), nothing));
         return last > x ? last + 2 : x + 1;
     }
     if (x < 0 && x >= -4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set_epi32(L'0', L'0', L'.', L'0'));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_set1_epi32(L'0'));
         wchar_t* digits = out + 1 - x;
-#pragma GCC unroll 5
-        for (int k = 0; k < 5; ++k) {
-            const __m128i same = _mm_or_si128(_mm_slli_si128(r[k + 1], 4), _mm_srli_si128(r[k], 12));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 4 * k), same);
-        }
+        store(digits, all0);
+        store(digits + 8, all1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 16), _mm_unpacklo_epi16(all2, nothing));
         return 2 - x + last;
     }
     out[0] = firstDigit;
     out[1] = L'.';
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 + 4 * k), r[k + 1]);
+    store(out + 2, front);
+    store(out + 10, back);
 #else
     std::uint64_t pairs[8];  // digits 1-2, 3-4 ... 15-16
     eightDigits(second, pairs);
