@@ -58,8 +58,9 @@ void TextBuffer::reserve(std::size_t n) {
         return;
     if (n > text_.max_size() - used)
         throw std::length_error("JSON text too long");
-    // Only the text written moves.
+    // Only the text written moves; should that fail, the buffer stays whole.
     text_.resize(used);
+    point(used);
     text_.reserve(used + n);
     point(used);
 }
@@ -73,6 +74,7 @@ void TextBuffer::grow(std::size_t n) {
         const std::size_t doubled =
             text_.capacity() > text_.max_size() / 2 ? text_.max_size() : text_.capacity() * 2;
         text_.resize(used);
+        point(used);
         text_.reserve(std::max({wanted, doubled, std::size_t(256)}));
     }
     text_.resize(std::min(text_.capacity(), std::max(wanted, used + kFillStep)));
