@@ -27,9 +27,7 @@ TextBuffer& TextBuffer::operator=(const TextBuffer& other) {
     return *this;
 }
 
-TextBuffer::~TextBuffer() {
-    std::free(begin_);
-}
+TextBuffer::~TextBuffer() = default;
 
 void TextBuffer::put(const wchar_t* text, std::size_t n) {
     wchar_t* w = room(n);
@@ -38,27 +36,62 @@ void TextBuffer::put(const wchar_t* text, std::size_t n) {
     p_ = w + n;
 }
 
+namespace {
+
+// How far ahead of the writing the string is filled: small enough to stay in the cache until it is
+// written over.
+constexpr std::size_t kFillStep = 480;
+// The longest text that take() copies rather than hands over.
+constexpr std::size_t kCopyLimit = 8192;
+
+}  // namespace
+
+void TextBuffer::point(std::size_t used) {
+    begin_ = text_.data();
+    p_ = begin_ + used;
+    end_ = begin_ + text_.size();
+}
+
+void TextBuffer::reserve(std::size_t n) {
+    const std::size_t used = size();
+    if (n <= text_.capacity() - used)
+        return;
+    if (n > text_.max_size() - used)
+        throw std::length_error("JSON text too long");
+    // Only the text written moves; should that fail, the buffer stays whole.
+    text_.resize(used);
+    point(used);
+    text_.reserve(used + n);
+    point(used);
+}
+
 void TextBuffer::grow(std::size_t n) {
     const std::size_t used = size();
-    const std::size_t capacity = static_cast<std::size_t>(end_ - begin_);
-    std::size_t wanted = capacity * 2;
-    if (wanted < used + n)
-        wanted = used + n;
-    if (wanted < 256)
-        wanted = 256;
-    if (wanted > std::wstring().max_size())
+    if (n > text_.max_size() - used)
         throw std::length_error("JSON text too long");
-    auto* grown = static_cast<wchar_t*>(std::realloc(begin_, wanted * sizeof(wchar_t)));
-    if (grown == nullptr)
-        throw std::bad_alloc();
-    begin_ = grown;
-    p_ = grown + used;
-    end_ = grown + wanted;
+    const std::size_t wanted = used + n;
+    if (wanted > text_.capacity()) {
+        const std::size_t doubled =
+            text_.capacity() > text_.max_size() / 2 ? text_.max_size() : text_.capacity() * 2;
+        text_.resize(used);
+        point(used);
+        text_.reserve(std::max({wanted, doubled, std::size_t(256)}));
+    }
+    text_.resize(std::min(text_.capacity(), std::max(wanted, used + kFillStep)));
+    point(used);
 }
 
 std::wstring TextBuffer::take() {
-    std::wstring out(begin_ ? begin_ : L"", size());
-    clear();
+    const std::size_t used = size();
+    if (used < kCopyLimit) {
+        std::wstring out(begin_ ? begin_ : L"", used);
+        clear();
+        return out;
+    }
+    text_.resize(used);
+    std::wstring out = std::move(text_);
+    text_ = std::wstring();
+    point(0);
     return out;
 }
 
@@ -234,6 +267,22 @@ void appendScalar(TextBuffer& out, const Value& value) {
     }
 }
 
+// A finite real after the first n characters of separator (two are read), in one step: the commonest
+// element of long arrays. False, with nothing written, for any other value.
+bool putReal(TextBuffer& out, const Value& value, const wchar_t* separator, int n) {
+    if (value.type() != realValue)
+        return false;
+    const double d = WriterAccess::realValue(value);
+    if (!std::isfinite(d))
+        return false;
+    wchar_t* w = out.room(42);
+    w[0] = separator[0];
+    w[1] = separator[1];
+    w += n;
+    out.commit(w + detail::formatReal(d, w));
+    return true;
+}
+
 void appendString(TextBuffer& out, const Value& value) {
     std::uint32_t length;
     const wchar_t* text = WriterAccess::text(value, &length);
@@ -248,7 +297,8 @@ void appendString(TextBuffer& out, const Value& value) {
 void reserveFor(TextBuffer& out, const Value& root) {
     const std::ptrdiff_t span = root.getOffsetLimit() - root.getOffsetStart();
     if (span > 0)
-        out.room(static_cast<std::size_t>(std::min<std::ptrdiff_t>(span, std::ptrdiff_t(1) << 23)) * 2 + 64);
+        out.reserve(static_cast<std::size_t>(std::min<std::ptrdiff_t>(span, std::ptrdiff_t(1) << 23)) * 2 +
+                    64);
 }
 
 }  // namespace
@@ -282,9 +332,12 @@ void FastWriter::writeValue(const Value& value) {
             document_.put(L'[');
             std::size_t farCursor = 0;
             for (std::uint64_t i = 0; i < array.size; ++i) {
+                const Value& child = array.elementOrNull(i, farCursor);
+                if (putReal(document_, child, L",", i > 0))
+                    continue;
                 if (i > 0)
                     document_.put(L',');
-                writeValue(array.elementOrNull(i, farCursor));
+                writeValue(child);
             }
             document_.put(L']');
             break;
@@ -318,7 +371,6 @@ void FastWriter::writeValue(const Value& value) {
 std::wstring StyledWriter::write(const Value& root) {
     document_.clear();
     reserveFor(document_, root);
-    addChildValues_ = false;
     indentString_.clear();
     writeCommentBeforeValue(root);
     writeValue(root);
@@ -327,36 +379,18 @@ std::wstring StyledWriter::write(const Value& root) {
     return document_.take();
 }
 
-void StyledWriter::pushValue(const wchar_t* text, std::size_t length) {
-    if (addChildValues_) {
-        childValues_.emplace_back(childText_.size(), length);
-        childText_.put(text, length);
-    } else {
-        document_.put(text, length);
-    }
-}
-
-void StyledWriter::pushed(std::size_t start) {
-    if (addChildValues_)
-        childValues_.emplace_back(start, childText_.size() - start);
-}
-
 void StyledWriter::writeValue(const Value& value) {
     switch (value.type()) {
-        case stringValue: {
-            TextBuffer& out = scalarOut();
-            const std::size_t start = out.size();
-            appendString(out, value);
-            pushed(start);
+        case stringValue:
+            appendString(document_, value);
             break;
-        }
         case arrayValue:
             writeArrayValue(value);
             break;
         case objectValue: {
             const detail::ObjectMap& object = WriterAccess::object(value);
             if (object.nodes.empty()) {
-                pushValue(L"{}", 2);
+                putWord(document_, L"{}", 2);
                 break;
             }
             writeWithIndent(L"{", 1);
@@ -382,13 +416,9 @@ void StyledWriter::writeValue(const Value& value) {
             writeWithIndent(L"}", 1);
             break;
         }
-        default: {
-            TextBuffer& out = scalarOut();
-            const std::size_t start = out.size();
-            appendScalar(out, value);
-            pushed(start);
+        default:
+            appendScalar(document_, value);
             break;
-        }
     }
 }
 
@@ -396,70 +426,59 @@ void StyledWriter::writeArrayValue(const Value& value) {
     const detail::ArrayMap& array = WriterAccess::array(value);
     const std::uint64_t size = array.size;
     if (size == 0) {
-        pushValue(L"[]", 2);
+        putWord(document_, L"[]", 2);
         return;
     }
-    const bool multiline = isMultilineArray(value);
+    if (writeOnOneLine(array))
+        return;
+    writeWithIndent(L"[", 1);
+    indent();
     std::size_t farCursor = 0;
-    if (multiline) {
-        writeWithIndent(L"[", 1);
-        indent();
-        const bool hasChildValue = !childValues_.empty();
-        for (std::uint64_t i = 0; i < size; ++i) {
-            const Value& child = array.elementOrNull(i, farCursor);
+    for (std::uint64_t i = 0; i < size; ++i) {
+        const Value& child = array.elementOrNull(i, farCursor);
+        const bool commented = WriterAccess::hasAnyComment(child);
+        if (commented)
             writeCommentBeforeValue(child);
-            if (hasChildValue) {
-                const auto [offset, length] = childValues_[i];
-                writeWithIndent(childText_.data() + offset, length);
-            } else {
-                writeIndent();
-                writeValue(child);
-            }
-            if (i + 1 < size)
-                document_.put(L',');
+        writeIndent();
+        writeValue(child);
+        if (i + 1 < size)
+            document_.put(L',');
+        if (commented)
             writeCommentAfterValueOnSameLine(child);
-        }
-        unindent();
-        writeWithIndent(L"]", 1);
-    } else {
-        putWord(document_, L"[ ", 2);
-        for (std::uint64_t i = 0; i < size; ++i) {
-            if (i > 0)
-                putWord(document_, L", ", 2);
-            const auto [offset, length] = childValues_[i];
-            document_.put(childText_.data() + offset, length);
-        }
-        putWord(document_, L" ]", 2);
     }
+    unindent();
+    writeWithIndent(L"]", 1);
 }
 
-bool StyledWriter::isMultilineArray(const Value& value) {
-    const detail::ArrayMap& array = WriterAccess::array(value);
+// A short array of scalars and empty containers, none with a comment, goes on one line when the line
+// "[ a, b ]" stays under the margin. The line is written in place and taken back when it turns out
+// too long, so the elements are written once in the usual case.
+bool StyledWriter::writeOnOneLine(const detail::ArrayMap& array) {
     const std::uint64_t size = array.size;
-    bool multiline = size * 3 >= rightMargin_;
-    childValues_.clear();
-    childText_.clear();
+    if (size * 3 >= rightMargin_)
+        return false;
     std::size_t farCursor = 0;
-    for (std::uint64_t i = 0; i < size && !multiline; ++i) {
+    for (std::uint64_t i = 0; i < size; ++i) {
         const Value& child = array.elementOrNull(i, farCursor);
-        multiline = (child.isArray() || child.isObject()) && child.size() > 0;
+        if (((child.isArray() || child.isObject()) && child.size() > 0) || WriterAccess::hasAnyComment(child))
+            return false;
     }
-    if (!multiline) {
-        childValues_.reserve(size);
-        addChildValues_ = true;
-        std::uint64_t lineLength = 4 + (size - 1) * 2;
-        farCursor = 0;
-        for (std::uint64_t i = 0; i < size; ++i) {
-            const Value& child = array.elementOrNull(i, farCursor);
-            if (WriterAccess::hasAnyComment(child))
-                multiline = true;
-            writeValue(child);
-            lineLength += childValues_[i].second;
-        }
-        addChildValues_ = false;
-        multiline = multiline || lineLength >= rightMargin_;
+    const std::size_t start = document_.size();
+    putWord(document_, L"[ ", 2);
+    farCursor = 0;
+    for (std::uint64_t i = 0; i < size; ++i) {
+        const Value& child = array.elementOrNull(i, farCursor);
+        if (putReal(document_, child, L", ", i > 0 ? 2 : 0))
+            continue;
+        if (i > 0)
+            putWord(document_, L", ", 2);
+        writeValue(child);
     }
-    return multiline;
+    putWord(document_, L" ]", 2);
+    if (document_.size() - start < rightMargin_)
+        return true;
+    document_.truncate(start);
+    return false;
 }
 
 void StyledWriter::writeIndent() {

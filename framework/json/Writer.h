@@ -35,17 +35,26 @@ public:
         ++p_;
     }
     void put(const wchar_t* text, std::size_t n);
+    // Memory for n more characters, made ready a step at a time as they are written.
+    void reserve(std::size_t n);
     std::size_t size() const { return static_cast<std::size_t>(p_ - begin_); }
     bool empty() const { return p_ == begin_; }
     wchar_t back() const { return p_[-1]; }
     const wchar_t* data() const { return begin_; }
     void clear() { p_ = begin_; }
-    // The text written; the buffer is left empty, its room kept for the next text.
+    // Drops what was written after the first n characters.
+    void truncate(std::size_t n) { p_ = begin_ + n; }
+    // The text written; the buffer is left empty. A short text is copied and the room kept for the
+    // next; a long one is handed over whole.
     std::wstring take();
 
 private:
     void grow(std::size_t n);
-    // Plain heap memory, so that growing needs no filling and large blocks move without copying.
+    void point(std::size_t used);
+    // The text is written into the string that take() hands over. The string is filled out only a
+    // step ahead of the writing, so that its filling stays in the cache, and a long text leaves
+    // without being copied.
+    std::wstring text_;
     wchar_t* begin_ = nullptr;
     wchar_t* p_ = nullptr;
     wchar_t* end_ = nullptr;
@@ -95,11 +104,7 @@ public:
 private:
     void writeValue(const Value& value);
     void writeArrayValue(const Value& value);
-    bool isMultilineArray(const Value& value);
-    void pushValue(const wchar_t* text, std::size_t length);
-    // Where scalar texts go: the element texts while collecting, else the text.
-    detail::TextBuffer& scalarOut() { return addChildValues_ ? childText_ : document_; }
-    void pushed(std::size_t start);
+    bool writeOnOneLine(const detail::ArrayMap& array);
     void writeIndent();
     void writeWithIndent(const wchar_t* text, std::size_t length);
     void indent();
@@ -107,14 +112,10 @@ private:
     void writeCommentBeforeValue(const Value& root);
     void writeCommentAfterValueOnSameLine(const Value& root);
 
-    // The element texts of the array being measured, kept in one buffer as (offset, length) spans.
-    detail::TextBuffer childText_;
-    std::vector<std::pair<std::size_t, std::size_t>> childValues_;
     detail::TextBuffer document_;
     std::wstring indentString_;
     unsigned rightMargin_ = 74;
     unsigned indentSize_ = 1;
-    bool addChildValues_ = false;
 };
 
 }  // namespace Json

@@ -115,6 +115,38 @@ TEST(JsonStyledWriter, MarginRule) {
     EXPECT_EQ(longText.toStyledString(), L"[\n\t\"" + std::wstring(70, L'x') + L"\",\n\t1\n]\n");
 }
 
+// Reals in an array take the writers' quickest path; the one-line form is written in place and taken
+// back when the line reaches the margin, also inside an object.
+TEST(JsonStyledWriter, ArraysOfRealsAtTheMargin) {
+    const std::wstring tenth = L"0.10000000000000001";
+    struct Case {
+        double last;
+        const wchar_t* lastText;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {.last = 123.25, .lastText = L"123.25", .oneLine = true},     // a line of 73
+        {.last = 1234.25, .lastText = L"1234.25", .oneLine = false},  // 74
+        {.last = std::nan(""), .lastText = L"null", .oneLine = true},
+    };
+    for (const Case& c : cases) {
+        Value root;
+        for (int i = 0; i < 3; ++i)
+            root[L"r"].append(0.1);
+        root[L"r"].append(c.last);
+        const std::wstring line = L"[ " + tenth + L", " + tenth + L", " + tenth + L", " + c.lastText + L" ]";
+        const std::wstring lines = L"\n\t[\n\t\t" + tenth + L",\n\t\t" + tenth + L",\n\t\t" + tenth +
+                                   L",\n\t\t" + c.lastText + L"\n\t]";
+        EXPECT_EQ(root.toStyledString(), L"{\n\t\"r\" : " + (c.oneLine ? line : lines) + L"\n}\n")
+            << c.lastText;
+        EXPECT_EQ(root.toFastString(),
+                  L"{\"r\":[" + tenth + L"," + tenth + L"," + tenth + L"," + c.lastText + L"]}");
+    }
+    EXPECT_EQ(
+        std::wstring(L"[ 0.10000000000000001, 0.10000000000000001, 0.10000000000000001, 123.25 ]").size(),
+        73u);
+}
+
 TEST(JsonStyledWriter, NestedArraysAndObjectsInArrays) {
     Value root;
     root[L"m"][0].append(1);
@@ -319,6 +351,65 @@ TEST(JsonWriters, RealsMatchPrintf) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Arrays of reals written whole: each element as "%.17g", non-finite ones as null.
+TEST(JsonWriters, RealArraysMatchPrintf) {
+    std::uint64_t state = 0x853C49E6748FEA9Bu;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    Value array(Json::arrayValue);
+    std::wstring compact = L"[";
+    for (int i = 0; i < 20000; ++i) {
+        double d;
+        if (i % 3 == 0) {
+            const std::uint64_t bits = next();
+            std::memcpy(&d, &bits, sizeof d);
+        } else {
+            d = static_cast<double>(next() % 1000000000u) / std::pow(10.0, static_cast<int>(next() % 9));
+        }
+        if (i % 1000 == 7)
+            d = std::numeric_limits<double>::infinity();
+        array.append(d);
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", d);
+        compact +=
+            (i ? L"," : L"") + (std::isfinite(d) ? std::wstring(text, text + std::strlen(text)) : L"null");
+    }
+    compact += L"]";
+    EXPECT_EQ(array.toFastString(), compact);
+    Value pair(Json::arrayValue);
+    pair.append(array[0]);
+    pair.append(array[1]);
+    const std::wstring first = array[0].toFastString();
+    const std::wstring second = array[1].toFastString();
+    EXPECT_EQ(pair.toStyledString(), L"[ " + first + L", " + second + L" ]\n");
+}
+
+// One writer used again: a long text is handed over, a short one copied, and neither is affected by
+// what the writer writes next.
+TEST(JsonWriters, OneWriterForLongAndShortTexts) {
+    Value big(Json::arrayValue);
+    for (int i = 0; i < 3000; ++i)
+        big.append(std::wstring(L"element ") + std::to_wstring(i));
+    Value small = digits(3);
+    Json::FastWriter fast;
+    Json::StyledWriter styled;
+    const std::wstring bigCompact = fast.write(big);
+    const std::wstring bigStyled = styled.write(big);
+    EXPECT_GT(bigCompact.size(), 30000u);
+    EXPECT_EQ(fast.write(small), L"[0,1,2]\n");
+    EXPECT_EQ(styled.write(small), L"[ 0, 1, 2 ]\n");
+    EXPECT_EQ(fast.write(big), bigCompact);
+    EXPECT_EQ(styled.write(big), bigStyled);
+    EXPECT_EQ(bigCompact, big.toFastString() + L"\n");
+    EXPECT_EQ(bigStyled, big.toStyledString());
+    EXPECT_EQ(bigCompact.substr(0, 24), L"[\"element 0\",\"element 1\"");
+    EXPECT_EQ(fast.write(small), L"[0,1,2]\n");
 }
 
 Value varied() {
