@@ -102,7 +102,7 @@ void QXTEngineInterface::WriteAccountLog(int level, const Json::Value& account, 
             EnterLoggerId(key, id);
         }
     }
-    if (Handle<Interface::LogServiceI> log = Olvex::Kernel::GetLogService())
+    if (Olvex::Kernel::ServiceLoan<Interface::LogServiceI> log = Olvex::Kernel::LendLogService())
         log->Write(id, kLogKind, level, moduleName, text, detail);
 }
 

@@ -127,8 +127,8 @@ Json::Value QXTEngineInterface::DoTradeAction(const Json::Value& account, int nF
     }
 
     Handle<Interface::EntityAccountI> object;
-    Olvex::Kernel::GetEntityAccountMgr()->GetAccount(object,
-                                                     GetJsonMember(account, L"EAccountID", Json::Value()));
+    Olvex::Kernel::LendEntityAccountMgr()->GetAccount(object,
+                                                      GetJsonMember(account, L"EAccountID", Json::Value()));
     if (!object)
         return Json::Value();
 

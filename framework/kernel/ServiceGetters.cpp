@@ -101,6 +101,17 @@ Handle<I> GetService(const wchar_t* id) {
     }
 }
 
+// The kernel-governed getter's answer, its cached service lent when the getter's common case holds.
+template <class I>
+ServiceLoan<I> LendService(const wchar_t* id) {
+    KernelI* borrowed = internal::BorrowedKernel();
+    if (borrowed != nullptr && borrowed->CanCacheHandles() && internal::CacheOf<APIMgrI>().Holds()) {
+        if (ServiceLoan<I> lent = internal::CacheOf<I>().Lend())
+            return lent;
+    }
+    return ServiceLoan<I>(GetService<I, Caching::kKernelGoverned>(id));
+}
+
 }  // namespace
 
 using namespace Interface;
@@ -178,6 +189,13 @@ Handle<SoundServiceI> GetSoundService() {
 }
 Handle<ThemeSvcI> GetThemeSvc() {
     return GetService<ThemeSvcI, kKernelGoverned>(kThemeSvcId);
+}
+
+ServiceLoan<LogServiceI> LendLogService() {
+    return LendService<LogServiceI>(kLogServiceId);
+}
+ServiceLoan<EntityAccountMgrI> LendEntityAccountMgr() {
+    return LendService<EntityAccountMgrI>(kEntityAccountMgrId);
 }
 
 bool GetThemeFont(LOGFONTW& font, const std::wstring& fontId) {

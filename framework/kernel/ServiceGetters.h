@@ -10,6 +10,10 @@
 //  - once found (GetUniversalService, GetSoundService, GetCloudService): the first service found is kept
 //    for the life of the module whatever the kernel says.
 // A failed lookup is never kept. Every getter may be called on any thread.
+//
+// The lending getters (LendLogService, LendEntityAccountMgr) answer as their getters do, for the calls
+// made on every order: the cached service is lent for one call without a reference taken (ServiceLoan),
+// so that the calls of many threads do not all count in and out on the service's counter.
 #pragma once
 
 #include <string>
@@ -23,6 +27,7 @@
 #include "Olvex/Interface/Settings.h"
 #include "Olvex/Interface/UIServices.h"
 #include "OlvexUtility/Handle"
+#include "framework/kernel/ServiceLoan.h"
 #include "port/WinTypes.h"
 
 namespace Olvex::Kernel {
@@ -52,6 +57,9 @@ Utility::Handle<Interface::SysMgrServiceI> GetSysMgrSvc();
 Utility::Handle<Interface::GlobalOptionSvcI> GetGlobalOptionSvc();
 Utility::Handle<Interface::SoundServiceI> GetSoundService();
 Utility::Handle<Interface::ThemeSvcI> GetThemeSvc();
+
+ServiceLoan<Interface::LogServiceI> LendLogService();
+ServiceLoan<Interface::EntityAccountMgrI> LendEntityAccountMgr();
 
 // The theme's font of `fontId` (such as "通用文字字体") into `font`. False, with `font` untouched, when
 // there is no theme service or it knows no attributes for the id.
