@@ -416,18 +416,18 @@ public:
         }
     }
     // Makes v an array of exactly the n values that at(i) gives, taking their contents; a pointer to one
-    // of them in lastValue follows it.
+    // of them in lastValue follows it. `textBytes`: at least what blockBytes gives for them all.
     template <typename At>
-    static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue) {
-        std::size_t total = 0;
-        for (std::uint32_t i = 0; i < n; ++i)
-            total += blockBytes(at(i));
-        ArrayMap* map = ArrayMap::createUnfilled(n, total);
+    static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue, std::size_t textBytes) {
+        ArrayMap* map = ArrayMap::createUnfilled(n, textBytes);
         Value* slots = map->inlineSlots();
         char* block = map->block();
         for (std::uint32_t i = 0; i < n; ++i) {
             Value& source = at(i);
-            takeIntoBlock(slots + i, source, block);
+            if (textBytes != 0)
+                takeIntoBlock(slots + i, source, block);
+            else
+                move(slots + i, source);
             if (lastValue == &source)
                 lastValue = &slots[i];
         }
@@ -439,12 +439,14 @@ public:
     // the map's allocation. Names out of order are sorted first; a repeated name gives one member as if
     // each later value had been read into the earlier member: the last value wins, and a comment slot
     // the last occurrence left empty keeps the latest earlier comment. The values of folded names stay
-    // in place for the caller to release. `order` is scratch.
+    // in place for the caller to release. `order` is scratch. `textBytes`: at least what blockBytes
+    // gives for all the values.
     // `shape` remembers the member order of the last object whose names came out of order and without
     // repeats (names, lengths, order, valid): records of one shape are then put in order unsorted.
     template <typename At, typename KeyAt, typename Shape>
     static void setMembers(Value& v, std::size_t n, At&& at, KeyAt&& keyAt, Value*& lastValue,
-                           std::vector<std::pair<std::uint64_t, std::uint32_t>>& order, Shape& shape) {
+                           std::vector<std::pair<std::uint64_t, std::uint32_t>>& order, Shape& shape,
+                           std::size_t textBytes) {
         auto less = [&](std::uint32_t x, std::uint32_t y) {
             const auto [a, la] = keyAt(x);
             const auto [b, lb] = keyAt(y);
@@ -535,9 +537,9 @@ public:
         }
         const std::size_t count = sorted ? n : order.size();
         auto entry = [&](std::size_t i) { return sorted ? static_cast<std::uint32_t>(i) : order[i].second; };
-        std::size_t total = 0;
+        std::size_t total = textBytes;
         for (std::size_t i = 0; i < count; ++i)
-            total += ObjectNode::bytesFor(keyAt(entry(i)).second) + blockBytes(at(entry(i)));
+            total += ObjectNode::bytesFor(keyAt(entry(i)).second);
         ObjectMap* map = ObjectMap::create(count, total);
         char* block = map->block();
         for (std::size_t i = 0; i < count; ++i) {

@@ -286,6 +286,7 @@ void Reader::PendingTexts::release(Mark m) noexcept {
         chunks_[i].used = 0;
     current_ = m.chunk;
     chunks_[current_].used = m.used;
+    live_ = m.live;
 }
 
 detail::StringRep* Reader::PendingTexts::make(const wchar_t* text, std::size_t length) {
@@ -310,6 +311,7 @@ detail::StringRep* Reader::PendingTexts::make(const wchar_t* text, std::size_t l
     Chunk& chunk = chunks_[current_];
     auto* rep = reinterpret_cast<detail::StringRep*>(reinterpret_cast<char*>(chunk.words.get()) + chunk.used);
     chunk.used += bytes;
+    live_ += bytes;
     rep->length = static_cast<std::uint32_t>(length);
     std::wmemcpy(rep->text(), text, length);
     rep->text()[length] = L'\0';
@@ -520,7 +522,8 @@ void Reader::finishArray(Value& current, std::size_t base, PendingTexts::Mark te
     try {
         detail::ReaderAccess::setArray(
             current, static_cast<std::uint32_t>(n),
-            [&](std::size_t i) -> Value& { return pendingAt(base + i); }, lastValue_);
+            [&](std::size_t i) -> Value& { return pendingAt(base + i); }, lastValue_,
+            pendingTexts_.since(texts));
         // Every element was moved out, leaving fresh nulls.
         pendingSize_ = base;
     } catch (...) {
@@ -540,7 +543,7 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
                 const PendingKey& key = keySpans_[keyBase + i];
                 return std::make_pair(key.text ? key.text : keyText_.data() + key.offset, key.length);
             },
-            lastValue_, order_, shapes_[n % 4]);
+            lastValue_, order_, shapes_[n % 4], pendingTexts_.since(texts));
     } catch (...) {
         // Out of memory: the members read are dropped, and the value is left an empty object if that
         // can be had.

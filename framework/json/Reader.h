@@ -108,9 +108,12 @@ private:
         struct Mark {
             std::size_t chunk = 0;
             std::size_t used = 0;
+            std::size_t live = 0;
         };
-        Mark mark() const { return chunks_.empty() ? Mark{} : Mark{current_, chunks_[current_].used}; }
+        Mark mark() const { return chunks_.empty() ? Mark{} : Mark{current_, chunks_[current_].used, live_}; }
         void release(Mark m) noexcept;
+        // The bytes that the texts made since the mark take in a block.
+        std::size_t since(Mark m) const { return live_ - m.live; }
         // A text of `length` characters (no NUL among them) with its NUL after it.
         detail::StringRep* make(const wchar_t* text, std::size_t length);
 
@@ -122,6 +125,7 @@ private:
         };
         std::vector<Chunk> chunks_;
         std::size_t current_ = 0;
+        std::size_t live_ = 0;
     };
     PendingTexts pendingTexts_;
 
