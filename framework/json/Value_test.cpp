@@ -643,7 +643,8 @@ TEST(JsonValue, ValuesLeavingACopiedContainerTakeTheirTexts) {
          .takeOut =
              [](Value& c) {
                  Value removed;
-                 c.removeMember(L"s", L"s" + 1, &removed);
+                 const wchar_t* name = L"s";
+                 c.removeMember(name, name + 1, &removed);
                  return removed;
              },
          .expected = s},
