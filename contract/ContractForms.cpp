@@ -134,12 +134,32 @@ Json::Value QXTContractInterface::ExtractNumericContract(Json::Value contract) {
     return numeric;
 }
 
+template <class Table>
+Table* QXTContractInterface::FindAccountTable(AccountTables<Table>& tables, const AccountId& id,
+                                              std::uint64_t hash) {
+    AccountEntry<Table>* entry =
+        tables.Find(hash, [&id](const AccountEntry<Table>& each) { return SameAccount(each.id, id); });
+    return entry != nullptr ? &entry->table : nullptr;
+}
+
+template <class Table>
+Table& QXTContractInterface::AccountTable(AccountTables<Table>& tables, const AccountId& id) {
+    const std::uint64_t hash = AccountHash(id);
+    if (Table* table = FindAccountTable(tables, id, hash))
+        return *table;
+    return tables.Add(hash, AccountEntry<Table>{id, Table()}).table;
+}
+
 Json::Value QXTContractInterface::KeyToContract(const Json::Value& accountRecord, const ContractKey& key) {
+    // The hashes read only the caller's arguments: worked out before the lock, to hold it briefly.
+    const AccountId& callerId = RecordAccountIdRef(accountRecord);
+    const std::uint64_t accountHash = AccountHash(callerId);
+    const std::uint64_t keyHash = KeyEntry::HashOf(key);
     CRecursiveLockGuard guard(cacheLock_);
-    if (auto account = keyToContract_.find(RecordAccountIdRef(accountRecord));
-        account != keyToContract_.end()) {
-        if (auto found = account->second.find(key); found != account->second.end())
-            return found->second;
+    if (auto* contracts = FindAccountTable(keyToContract_, callerId, accountHash)) {
+        if (const KeyEntry* found =
+                contracts->Find(keyHash, [&key](const KeyEntry& entry) { return entry.Matches(key); }))
+            return found->contract;
     }
     // Our own copy: the calls below may change whatever the caller's record lives in.
     const Json::Value accountId = RecordAccountId(accountRecord);
@@ -154,7 +174,12 @@ Json::Value QXTContractInterface::KeyToContract(const Json::Value& accountRecord
     if (answer.isNull())
         return answer;
     FillDisplayName(answer, key);
-    keyToContract_[accountId].emplace(key, answer);
+    // Looked up again, and the key hashed again: a call above may have filled or emptied the account's
+    // cache.
+    auto& contracts = AccountTable(keyToContract_, accountId);
+    const std::uint64_t hash = KeyEntry::HashOf(key);
+    if (contracts.Find(hash, [&key](const KeyEntry& entry) { return entry.Matches(key); }) == nullptr)
+        contracts.Add(hash, KeyEntry{key, answer});
     return answer;
 }
 
@@ -180,15 +205,18 @@ ContractKey QXTContractInterface::ResolveMainContract(const ContractKey& key) {
 
 ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecordOrId,
                                                 const Json::Value& contract) {
-    CRecursiveLockGuard guard(cacheLock_);
+    // What reads only the caller's arguments is done before the lock, to hold it briefly.
+    const AccountId& callerId = AccountIdRefOf(accountRecordOrId);
+    const std::uint64_t accountHash = AccountHash(callerId);
     const std::optional<NamedTexts> named = NamedTexts::Of(contract);
-    if (auto account = contractToKey_.find(AccountIdRefOf(accountRecordOrId));
-        account != contractToKey_.end()) {
+    const std::uint64_t namedHash = named ? named->Hash() : 0;
+    CRecursiveLockGuard guard(cacheLock_);
+    if (ContractKeys* keys = FindAccountTable(contractToKey_, callerId, accountHash)) {
         if (named) {
-            if (auto found = account->second.named.find(*named); found != account->second.named.end())
-                return found->second;
-        } else if (auto found = account->second.others.find(contract);
-                   found != account->second.others.end()) {
+            if (const NamedEntry* found = keys->named.Find(
+                    namedHash, [&named](const NamedEntry& entry) { return entry.Matches(*named); }))
+                return found->key;
+        } else if (auto found = keys->others.find(contract); found != keys->others.end()) {
             return found->second;
         }
     }
@@ -204,11 +232,20 @@ ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecord
     ContractKey key;
     key.FromJson(answer);
     if (key.MarketID >= 0) {
+        ContractKeys& keys = AccountTable(contractToKey_, accountId);
         // The contract again, not the texts found before the call: they may have changed with it.
-        if (const std::optional<NamedTexts> texts = NamedTexts::Of(contract))
-            contractToKey_[accountId].named.emplace(texts->Stored(), key);
-        else
-            contractToKey_[accountId].others.emplace(contract, key);
+        if (const std::optional<NamedTexts> texts = NamedTexts::Of(contract)) {
+            const std::uint64_t hash = texts->Hash();
+            if (keys.named.Find(hash, [&texts](const NamedEntry& entry) { return entry.Matches(*texts); }) ==
+                nullptr) {
+                std::wstring stored;
+                stored.reserve(texts->exchange.size() + texts->code.size());
+                stored.append(texts->exchange).append(texts->code);
+                keys.named.Add(hash, NamedEntry{texts->exchange.size(), std::move(stored), key});
+            }
+        } else {
+            keys.others.emplace(contract, key);
+        }
     }
     return key;
 }
@@ -259,7 +296,10 @@ void QXTContractInterface::ResetContractMappings(const Json::Value& accountId) {
     CRecursiveLockGuard guard(cacheLock_);
     if (Handle<Olvex::Interface::LogServiceI> log = Olvex::Kernel::GetLogService())
         log->WriteModuleLog(5, L"市场重新初始化，清除本地合约映射关系", L"", L"交易引擎组件");
-    keyToContract_.erase(accountId);
-    contractToKey_.erase(accountId);
+    const std::uint64_t hash = AccountHash(accountId);
+    if (auto* contracts = FindAccountTable(keyToContract_, accountId, hash))
+        contracts->Clear();
+    if (ContractKeys* keys = FindAccountTable(contractToKey_, accountId, hash))
+        *keys = ContractKeys();
     mainContracts_.clear();
 }
