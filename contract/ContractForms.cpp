@@ -135,28 +135,27 @@ Json::Value QXTContractInterface::ExtractNumericContract(Json::Value contract) {
 }
 
 template <class Table>
-Table* QXTContractInterface::FindAccountTable(AccountTables<Table>& tables, const AccountId& id,
-                                              std::uint64_t hash) {
+Table* QXTContractInterface::FindAccountTable(AccountTables<Table>& tables, const AccountKey& key) {
     AccountEntry<Table>* entry =
-        tables.Find(hash, [&id](const AccountEntry<Table>& each) { return SameAccount(each.id, id); });
+        tables.Find(key.hash, [&key](const AccountEntry<Table>& each) { return each.Matches(key); });
     return entry != nullptr ? &entry->table : nullptr;
 }
 
 template <class Table>
 Table& QXTContractInterface::AccountTable(AccountTables<Table>& tables, const AccountId& id) {
-    const std::uint64_t hash = AccountHash(id);
-    if (Table* table = FindAccountTable(tables, id, hash))
+    const AccountKey key(id);
+    if (Table* table = FindAccountTable(tables, key))
         return *table;
-    return tables.Add(hash, AccountEntry<Table>{id, Table()}).table;
+    AccountEntry<Table> entry{id, key.isString, key.hasText, std::wstring(key.text), Table()};
+    return tables.Add(key.hash, std::move(entry)).table;
 }
 
 Json::Value QXTContractInterface::KeyToContract(const Json::Value& accountRecord, const ContractKey& key) {
     // The hashes read only the caller's arguments: worked out before the lock, to hold it briefly.
-    const AccountId& callerId = RecordAccountIdRef(accountRecord);
-    const std::uint64_t accountHash = AccountHash(callerId);
+    const AccountKey callerAccount(RecordAccountIdRef(accountRecord));
     const std::uint64_t keyHash = KeyEntry::HashOf(key);
     CRecursiveLockGuard guard(cacheLock_);
-    if (auto* contracts = FindAccountTable(keyToContract_, callerId, accountHash)) {
+    if (auto* contracts = FindAccountTable(keyToContract_, callerAccount)) {
         if (const KeyEntry* found =
                 contracts->Find(keyHash, [&key](const KeyEntry& entry) { return entry.Matches(key); }))
             return found->contract;
@@ -206,16 +205,15 @@ ContractKey QXTContractInterface::ResolveMainContract(const ContractKey& key) {
 ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecordOrId,
                                                 const Json::Value& contract) {
     // What reads only the caller's arguments is done before the lock, to hold it briefly.
-    const AccountId& callerId = AccountIdRefOf(accountRecordOrId);
-    const std::uint64_t accountHash = AccountHash(callerId);
+    const AccountKey callerAccount(AccountIdRefOf(accountRecordOrId));
     const std::optional<NamedTexts> named = NamedTexts::Of(contract);
     const std::uint64_t namedHash = named ? named->Hash() : 0;
     CRecursiveLockGuard guard(cacheLock_);
-    if (ContractKeys* keys = FindAccountTable(contractToKey_, callerId, accountHash)) {
+    if (ContractKeys* keys = FindAccountTable(contractToKey_, callerAccount)) {
         if (named) {
             if (const NamedEntry* found = keys->named.Find(
                     namedHash, [&named](const NamedEntry& entry) { return entry.Matches(*named); }))
-                return found->key;
+                return found->Key();
         } else if (auto found = keys->others.find(contract); found != keys->others.end()) {
             return found->second;
         }
@@ -237,12 +235,8 @@ ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecord
         if (const std::optional<NamedTexts> texts = NamedTexts::Of(contract)) {
             const std::uint64_t hash = texts->Hash();
             if (keys.named.Find(hash, [&texts](const NamedEntry& entry) { return entry.Matches(*texts); }) ==
-                nullptr) {
-                std::wstring stored;
-                stored.reserve(texts->exchange.size() + texts->code.size());
-                stored.append(texts->exchange).append(texts->code);
-                keys.named.Add(hash, NamedEntry{texts->exchange.size(), std::move(stored), key});
-            }
+                nullptr)
+                keys.named.Add(hash, NamedEntry(*texts, key));
         } else {
             keys.others.emplace(contract, key);
         }
@@ -296,10 +290,10 @@ void QXTContractInterface::ResetContractMappings(const Json::Value& accountId) {
     CRecursiveLockGuard guard(cacheLock_);
     if (Handle<Olvex::Interface::LogServiceI> log = Olvex::Kernel::GetLogService())
         log->WriteModuleLog(5, L"市场重新初始化，清除本地合约映射关系", L"", L"交易引擎组件");
-    const std::uint64_t hash = AccountHash(accountId);
-    if (auto* contracts = FindAccountTable(keyToContract_, accountId, hash))
+    const AccountKey account(accountId);
+    if (auto* contracts = FindAccountTable(keyToContract_, account))
         contracts->Clear();
-    if (ContractKeys* keys = FindAccountTable(contractToKey_, accountId, hash))
+    if (ContractKeys* keys = FindAccountTable(contractToKey_, account))
         *keys = ContractKeys();
     mainContracts_.clear();
 }

@@ -118,7 +118,14 @@ std::optional<QXTContractInterface::NamedTexts> QXTContractInterface::NamedTexts
 
 std::uint64_t QXTContractInterface::NamedTexts::Hash() const {
     using namespace Olvex::Contract::internal;
-    return HashText(code, HashText(exchange));
+    // The exchange takes part by its length and first characters only: codes seldom repeat across
+    // exchanges, and Matches compares the whole texts.
+    std::uint64_t seed = kHashSeed ^ (exchange.size() * kHashStep);
+    if (exchange.size() >= 2)
+        seed ^= TwoChars(exchange.data()) * kHashStep;
+    else if (exchange.size() == 1)
+        seed ^= OneChar(exchange.data()) * kHashStep;
+    return HashText(code, seed);
 }
 
 std::uint64_t QXTContractInterface::KeyEntry::HashOf(const ContractKey& key) {
@@ -132,6 +139,12 @@ bool QXTContractInterface::KeyEntry::Matches(const ContractKey& other) const {
            Olvex::Contract::internal::SameTextNoCaseAscii(key.QXCode, other.QXCode);
 }
 
+QXTContractInterface::NamedEntry::NamedEntry(const NamedTexts& named, const ContractKey& contractKey)
+    : exchangeLength(static_cast<std::uint32_t>(named.exchange.size())), key(contractKey) {
+    texts.reserve(named.exchange.size() + named.code.size());
+    texts.append(named.exchange).append(named.code);
+}
+
 bool QXTContractInterface::NamedEntry::Matches(const NamedTexts& named) const {
     using Olvex::Contract::internal::SameText;
     const std::wstring_view all(texts);
@@ -140,29 +153,20 @@ bool QXTContractInterface::NamedEntry::Matches(const NamedTexts& named) const {
            SameText(all.substr(0, exchangeLength), named.exchange);
 }
 
-std::uint64_t QXTContractInterface::AccountHash(const AccountId& id) {
-    // A string by its text alone (one without text hashes as the empty text), anything else as the
-    // contract-to-key cache hashes values: ids that compare() calls equal hash alike.
-    if (id.isString())
-        return Olvex::Contract::internal::HashText(Olvex::Contract::internal::TextOf(id));
-    return ValueHash(id, 2);
-}
-
-bool QXTContractInterface::SameAccount(const AccountId& a, const AccountId& b) {
-    if (a.isString() && b.isString()) {
-        // compare() of two strings: equal when neither has text, or both have the same text.
-        const wchar_t* aBegin = nullptr;
-        const wchar_t* aEnd = nullptr;
-        const wchar_t* bBegin = nullptr;
-        const wchar_t* bEnd = nullptr;
-        const bool aText = a.getString(&aBegin, &aEnd);
-        const bool bText = b.getString(&bBegin, &bEnd);
-        if (!aText || !bText)
-            return aText == bText;
-        return Olvex::Contract::internal::SameText(std::wstring_view(aBegin, std::size_t(aEnd - aBegin)),
-                                                   std::wstring_view(bBegin, std::size_t(bEnd - bBegin)));
+QXTContractInterface::AccountKey::AccountKey(const AccountId& accountId) : id(&accountId) {
+    // Ids that compare() calls equal hash alike: a string by its text alone (one without text as the
+    // empty text), anything else as the contract-to-key cache hashes values.
+    if (accountId.isString()) {
+        isString = true;
+        const wchar_t* begin = nullptr;
+        const wchar_t* end = nullptr;
+        hasText = accountId.getString(&begin, &end);
+        if (hasText)
+            text = std::wstring_view(begin, std::size_t(end - begin));
+        hash = Olvex::Contract::internal::HashText(text);
+    } else {
+        hash = ValueHash(accountId, 2);
     }
-    return a.compare(b) == 0;
 }
 
 std::shared_ptr<StockInfo> QXTContractInterface::GetQuoteInfo(const ContractKey& key) {

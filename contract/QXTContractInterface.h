@@ -167,10 +167,12 @@ private:
     };
     // A named-form contract's texts (the exchange's, then the code's) to its key.
     struct NamedEntry {
-        std::size_t exchangeLength;
+        NamedEntry(const NamedTexts& named, const ContractKey& contractKey);
+        std::uint32_t exchangeLength;
         std::wstring texts;
         ContractKey key;
         bool Matches(const NamedTexts& named) const;
+        const ContractKey& Key() const { return key; }
     };
     // One account's contract-to-key cache: named-form contracts by their texts, the others by value.
     struct ContractKeys {
@@ -178,19 +180,36 @@ private:
         std::unordered_map<Json::Value, ContractKey, ContractHash, ContractEqual> others;
     };
     using AccountId = Json::Value;
-    // What a cache holds for one account, found by the account id's hash (AccountHash) and compare().
+    // An account id as the caches tell ids apart: a string by its text (one without text is another id
+    // than the empty text), any other value by compare(). Views into the id, which must outlive it.
+    struct AccountKey {
+        explicit AccountKey(const AccountId& id);
+        const AccountId* id;
+        bool isString = false;
+        bool hasText = false;
+        std::wstring_view text;
+        std::uint64_t hash = 0;
+    };
+    // What a cache holds for one account, with the account's id and its text.
     template <class Table>
     struct AccountEntry {
         AccountId id;
+        bool isString = false;
+        bool hasText = false;
+        std::wstring text;
         Table table;
+        bool Matches(const AccountKey& key) const {
+            if (key.isString)
+                return isString && hasText == key.hasText &&
+                       Olvex::Contract::internal::SameText(text, key.text);
+            return !isString && id.compare(*key.id) == 0;
+        }
     };
     template <class Table>
     using AccountTables = Olvex::Contract::internal::HashedTable<AccountEntry<Table>>;
-    static std::uint64_t AccountHash(const AccountId& id);
-    static bool SameAccount(const AccountId& a, const AccountId& b);
     // The account's table, null when the cache has none; or made empty when it has none.
     template <class Table>
-    static Table* FindAccountTable(AccountTables<Table>& tables, const AccountId& id, std::uint64_t hash);
+    static Table* FindAccountTable(AccountTables<Table>& tables, const AccountKey& key);
     template <class Table>
     static Table& AccountTable(AccountTables<Table>& tables, const AccountId& id);
     using CodeList = std::vector<std::wstring>;

@@ -21,35 +21,38 @@ inline std::uint64_t MixWords(std::uint64_t a, std::uint64_t b) {
 inline constexpr std::uint64_t kHashSeed = 0xA0761D6478BD642Full;
 inline constexpr std::uint64_t kHashStep = 0xE7037ED1A0B428DBull;
 
-// A hash of the text, continuing `seed`; with `kFoldAscii` ASCII letters count as lower case, so texts
-// that differ only in ASCII case hash alike.
+static_assert(sizeof(wchar_t) == 4, "two characters to a 64-bit word");
+
+// Two characters from `text` as one word, the first in the low half.
+inline std::uint64_t TwoChars(const wchar_t* text) {
+    std::uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    return word;
+}
+
+inline std::uint64_t OneChar(const wchar_t* text) {
+    return static_cast<std::uint32_t>(*text);
+}
+
+// A hash of the text, continuing `seed`. With `kFoldAscii` every character is hashed with bit 5 set, so
+// texts that differ only in ASCII case hash alike (so do a few other pairs, such as '@' and '`', which
+// only costs a shared slot now and then).
 template <bool kFoldAscii>
 std::uint64_t HashChars(std::wstring_view text, std::uint64_t seed) {
-    const auto at = [&text](std::size_t i) -> std::uint64_t {
-        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
-        if constexpr (kFoldAscii)
-            c += static_cast<std::uint32_t>(c - L'A' < 26u) << 5;
-        return c;
-    };
-    std::uint64_t hash = seed ^ (text.size() * kHashStep);
-    std::size_t i = 0;
-    for (; i + 4 <= text.size(); i += 4)
-        hash =
-            MixWords(hash ^ at(i) ^ (at(i + 1) << 32) ^ kHashSeed, at(i + 2) ^ (at(i + 3) << 32) ^ kHashStep);
+    constexpr std::uint64_t kFold = kFoldAscii ? 0x0000002000000020ull : 0;
+    const wchar_t* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t hash = seed ^ (left * kHashStep);
+    for (; left >= 4; at += 4, left -= 4)
+        hash = MixWords(hash ^ (TwoChars(at) | kFold) ^ kHashSeed, (TwoChars(at + 2) | kFold) ^ kHashStep);
     std::uint64_t low = 0;
     std::uint64_t high = 0;
-    switch (text.size() - i) {
-        case 3:
-            high = at(i + 2);
-            [[fallthrough]];
-        case 2:
-            low = at(i + 1) << 32;
-            [[fallthrough]];
-        case 1:
-            low |= at(i);
-            break;
-        default:
-            break;
+    if (left >= 2) {
+        low = TwoChars(at) | kFold;
+        if (left == 3)
+            high = OneChar(at + 2) | kFold;
+    } else if (left == 1) {
+        low = OneChar(at) | kFold;
     }
     return MixWords(hash ^ low ^ kHashSeed, high ^ kHashStep ^ text.size());
 }
@@ -62,28 +65,32 @@ inline std::uint64_t HashTextNoCaseAscii(std::wstring_view text, std::uint64_t s
     return HashChars<true>(text, seed);
 }
 
-// Equal texts without regard to ASCII case, the exact comparison first (callers mostly pass one case).
+// Equal texts, compared two characters at a time.
+inline bool SameText(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size())
+        return false;
+    std::size_t i = 0;
+    for (; i + 2 <= a.size(); i += 2) {
+        if (TwoChars(a.data() + i) != TwoChars(b.data() + i))
+            return false;
+    }
+    return i == a.size() || a[i] == b[i];
+}
+
+// Equal texts without regard to ASCII case: two characters at a time while they are equal, which is the
+// common case (callers mostly pass one case).
 inline bool SameTextNoCaseAscii(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
+        if (i + 2 <= a.size() && TwoChars(a.data() + i) == TwoChars(b.data() + i)) {
+            ++i;
+            continue;
+        }
         if (a[i] == b[i])
             continue;
         const std::uint32_t x = static_cast<std::uint32_t>(a[i]) | 0x20u;
         if (x != (static_cast<std::uint32_t>(b[i]) | 0x20u) || x - L'a' >= 26u)
-            return false;
-    }
-    return true;
-}
-
-// Equal texts: short ones compared in place, longer ones by the library's comparison.
-inline bool SameText(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size())
-        return false;
-    if (a.size() > 8)
-        return a == b;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
             return false;
     }
     return true;
