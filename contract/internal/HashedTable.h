@@ -77,16 +77,14 @@ inline bool SameText(std::wstring_view a, std::wstring_view b) {
     return i == a.size() || a[i] == b[i];
 }
 
-// Equal texts without regard to ASCII case: two characters at a time while they are equal, which is the
-// common case (callers mostly pass one case).
+// Equal texts without regard to ASCII case: the exact comparison first, which is the common case
+// (callers mostly pass one case), then character by character.
 inline bool SameTextNoCaseAscii(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size())
         return false;
+    if (SameText(a, b))
+        return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (i + 2 <= a.size() && TwoChars(a.data() + i) == TwoChars(b.data() + i)) {
-            ++i;
-            continue;
-        }
         if (a[i] == b[i])
             continue;
         const std::uint32_t x = static_cast<std::uint32_t>(a[i]) | 0x20u;
