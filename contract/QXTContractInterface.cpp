@@ -153,20 +153,8 @@ bool QXTContractInterface::NamedEntry::Matches(const NamedTexts& named) const {
            SameText(all.substr(0, exchangeLength), named.exchange);
 }
 
-QXTContractInterface::AccountKey::AccountKey(const AccountId& accountId) : id(&accountId) {
-    // Ids that compare() calls equal hash alike: a string by its text alone (one without text as the
-    // empty text), anything else as the contract-to-key cache hashes values.
-    if (accountId.isString()) {
-        isString = true;
-        const wchar_t* begin = nullptr;
-        const wchar_t* end = nullptr;
-        hasText = accountId.getString(&begin, &end);
-        if (hasText)
-            text = std::wstring_view(begin, std::size_t(end - begin));
-        hash = Olvex::Contract::internal::HashText(text);
-    } else {
-        hash = ValueHash(accountId, 2);
-    }
+std::uint64_t QXTContractInterface::AccountKey::HashOfValue(const AccountId& accountId) {
+    return ValueHash(accountId, 2);
 }
 
 std::shared_ptr<StockInfo> QXTContractInterface::GetQuoteInfo(const ContractKey& key) {

@@ -183,7 +183,22 @@ private:
     // An account id as the caches tell ids apart: a string by its text (one without text is another id
     // than the empty text), any other value by compare(). Views into the id, which must outlive it.
     struct AccountKey {
-        explicit AccountKey(const AccountId& id);
+        explicit AccountKey(const AccountId& accountId) : id(&accountId) {
+            // Ids that compare() calls equal hash alike: a string by its text alone (one without text as
+            // the empty text), anything else as the contract-to-key cache hashes values.
+            if (accountId.isString()) {
+                isString = true;
+                const wchar_t* begin = nullptr;
+                const wchar_t* end = nullptr;
+                hasText = accountId.getString(&begin, &end);
+                if (hasText)
+                    text = std::wstring_view(begin, std::size_t(end - begin));
+                hash = Olvex::Contract::internal::HashText(text);
+            } else {
+                hash = HashOfValue(accountId);
+            }
+        }
+        static std::uint64_t HashOfValue(const AccountId& accountId);
         const AccountId* id;
         bool isString = false;
         bool hasText = false;
