@@ -8,12 +8,14 @@
 #include "Olvex/Interface/QuoteData.h"
 #include "contract/CodePatterns.h"
 #include "contract/QXTContractInterface.h"
+#include "contract/internal/HashedTable.h"
 #include "contract/internal/Members.h"
 #include "framework/json/MemberAccess.h"
 #include "framework/kernel/Kernel.h"
 #include "framework/kernel/ServiceGetters.h"
 
 using Olvex::Contract::internal::FindMember;
+using Olvex::Contract::internal::IsName;
 using Olvex::Contract::internal::MemberText;
 using Olvex::Contract::internal::TextOf;
 using Olvex::Interface::FIELD_CONTRACT_CODE;
@@ -155,31 +157,75 @@ bool QXTContractInterface::IsFourExchangeFuturesContract(const Json::Value& cont
 
 namespace {
 
+// The four members the category reads: in one pass over the names of a small contract, else by name.
+struct CategoryMembers {
+    const Json::Value* namedCode = nullptr;
+    const Json::Value* fieldCode = nullptr;
+    const Json::Value* namedExchange = nullptr;
+    const Json::Value* fieldExchange = nullptr;
+};
+
+CategoryMembers ReadCategoryMembers(const Json::Value& contract) {
+    using Olvex::Contract::internal::SameText;
+    CategoryMembers members;
+    if (!contract.isObject())
+        return members;
+    const Json::ArrayIndex size = contract.size();
+    if (size > 4) {
+        members.namedCode = FindMember(contract, kContractCode);
+        members.fieldCode = FindMember(contract, kCodeField);
+        members.namedExchange = FindMember(contract, kExchangeCode);
+        members.fieldExchange = FindMember(contract, kExchangeField);
+        return members;
+    }
+    auto member = contract.begin();
+    for (Json::ArrayIndex i = 0; i < size; ++i) {
+        if (i > 0)
+            ++member;
+        const wchar_t* nameEnd = nullptr;
+        const wchar_t* name = member.memberName(&nameEnd);
+        const std::wstring_view text(name, std::size_t(nameEnd - name));
+        if (SameText(text, kContractCode))
+            members.namedCode = &*member;
+        else if (SameText(text, kCodeField))
+            members.fieldCode = &*member;
+        else if (SameText(text, kExchangeCode))
+            members.namedExchange = &*member;
+        else if (SameText(text, kExchangeField))
+            members.fieldExchange = &*member;
+    }
+    return members;
+}
+
 // GetContractCategory of a service whose tests are its own: the same steps on texts read once.
 wchar_t CategoryOfTexts(const Json::Value& contract) {
-    const Json::Value* namedCode = FindMember(contract, kContractCode);
-    const Json::Value* fieldCode = FindMember(contract, kCodeField);
+    const CategoryMembers members = ReadCategoryMembers(contract);
+    const Json::Value* namedCode = members.namedCode;
+    const Json::Value* fieldCode = members.fieldCode;
     // The combination test prefers "63", the kind tests "ContractCode".
     const std::wstring_view comboCode =
         fieldCode != nullptr ? TextOf(*fieldCode) : (namedCode != nullptr ? TextOf(*namedCode) : L""sv);
     if (Olvex::Contract::SearchComboCode(comboCode))
         return L'f';
-    const Json::Value* namedExchange = FindMember(contract, kExchangeCode);
+    const Json::Value* namedExchange = members.namedExchange;
     const std::wstring_view named = namedExchange != nullptr ? TextOf(*namedExchange) : L""sv;
     wchar_t futures = 0;
     wchar_t option = 0;
-    if (named == L"INE"sv) {
+    if (IsName(named, L"INE")) {
         futures = L'9', option = L'c';
-    } else if (const std::wstring_view exchange = namedExchange != nullptr ? named : ExchangeText(contract);
-               exchange == L"SHFE"sv || exchange == L"INE"sv) {
+    } else if (const std::wstring_view exchange =
+                   namedExchange != nullptr
+                       ? named
+                       : (members.fieldExchange != nullptr ? TextOf(*members.fieldExchange) : L""sv);
+               IsName(exchange, L"SHFE") || IsName(exchange, L"INE")) {
         futures = L'1', option = L'2';
-    } else if (named == L"DCE"sv) {
+    } else if (IsName(named, L"DCE")) {
         futures = L'3', option = L'4';
-    } else if (named == L"CZCE"sv) {
+    } else if (IsName(named, L"CZCE")) {
         futures = L'5', option = L'6';
-    } else if (named == L"CFFEX"sv) {
+    } else if (IsName(named, L"CFFEX")) {
         futures = L'7', option = L'8';
-    } else if (named == L"GFEX"sv) {
+    } else if (IsName(named, L"GFEX")) {
         futures = L'd', option = L'e';
     } else {
         return L'0';

@@ -110,5 +110,52 @@ TEST(ContractConcurrencyTest, LoadsAndReadersAtOnce) {
     EXPECT_EQ(service.GetProductTable(J(LR"({"EAccountID":"A2"})")), products);
 }
 
+// Every reader brings new accounts into the key caches while the others read theirs, so the caches' account
+// tables grow under the readers; each answer is the one its own account gives.
+TEST(ContractConcurrencyTest, KeyCachesOfManyAccountsGrowUnderTheirReaders) {
+    ContractTestPlatform platform;
+    QXTContractInterface& service = *platform.service;
+    constexpr int kAccounts = 40;
+    std::vector<Json::Value> records;
+    for (int i = 0; i < kAccounts; ++i) {
+        const std::wstring id = L"B" + std::to_wstring(i);
+        Handle<Host::EntityAccount> account = platform.AddAccount(Json::Value(id));
+        for (const ContractSpec& spec : Specs())
+            platform.AddContract(*account, spec);
+        Json::Value record(Json::objectValue);
+        record[L"EAccountID"] = id;
+        records.push_back(record);
+    }
+
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int reader = 0; reader < 4; ++reader) {
+        threads.emplace_back([&, reader] {
+            const Json::Value named = J(LR"({"ExchangeCode":"DCE","ContractCode":"m2409-C-3000"})");
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < kAccounts; ++i) {
+                    const Json::Value& record = records[(reader * 10 + i) % kAccounts];
+                    // The other letter case is the same entry, found once the first is there.
+                    const Json::Value copper = service.KeyToContract(record, Key(2000, L"cu2305"));
+                    if (!copper.isObject() || copper[L"63"] != Json::Value(L"cu2305") ||
+                        service.KeyToContract(record, Key(2000, L"CU2305")) != copper)
+                        ++mismatches;
+                    const ContractKey key = service.ContractToKey(record, named);
+                    if (key.MarketID != 2101 || key.QXCode != L"m2409-C-3000")
+                        ++mismatches;
+                    if (service.ContractToKey(record[L"EAccountID"], named).QXCode != L"m2409-C-3000")
+                        ++mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    // Each account was asked once for each key, whichever reader came first.
+    EXPECT_EQ(platform.accounts->Counts().Queries(L"ContractInfo"), std::uint64_t(kAccounts));
+    EXPECT_EQ(platform.accounts->Counts().Queries(L"STKPTR"), std::uint64_t(kAccounts));
+}
+
 }  // namespace
 }  // namespace Olvex::Contract::testing

@@ -134,12 +134,31 @@ Json::Value QXTContractInterface::ExtractNumericContract(Json::Value contract) {
     return numeric;
 }
 
+template <class Table>
+Table* QXTContractInterface::FindAccountTable(AccountTables<Table>& tables, const AccountKey& key) {
+    AccountEntry<Table>* entry =
+        tables.Find(key.hash, [&key](const AccountEntry<Table>& each) { return each.Matches(key); });
+    return entry != nullptr ? &entry->table : nullptr;
+}
+
+template <class Table>
+Table& QXTContractInterface::AccountTable(AccountTables<Table>& tables, const AccountId& id) {
+    const AccountKey key(id);
+    if (Table* table = FindAccountTable(tables, key))
+        return *table;
+    AccountEntry<Table> entry{id, key.isString, key.hasText, std::wstring(key.text), Table()};
+    return tables.Add(key.hash, std::move(entry)).table;
+}
+
 Json::Value QXTContractInterface::KeyToContract(const Json::Value& accountRecord, const ContractKey& key) {
+    // The hashes read only the caller's arguments: worked out before the lock, to hold it briefly.
+    const AccountKey callerAccount(RecordAccountIdRef(accountRecord));
+    const std::uint64_t keyHash = KeyEntry::HashOf(key);
     CRecursiveLockGuard guard(cacheLock_);
-    if (auto account = keyToContract_.find(RecordAccountIdRef(accountRecord));
-        account != keyToContract_.end()) {
-        if (auto found = account->second.find(key); found != account->second.end())
-            return found->second;
+    if (auto* contracts = FindAccountTable(keyToContract_, callerAccount)) {
+        if (const KeyEntry* found =
+                contracts->Find(keyHash, [&key](const KeyEntry& entry) { return entry.Matches(key); }))
+            return found->contract;
     }
     // Our own copy: the calls below may change whatever the caller's record lives in.
     const Json::Value accountId = RecordAccountId(accountRecord);
@@ -154,7 +173,12 @@ Json::Value QXTContractInterface::KeyToContract(const Json::Value& accountRecord
     if (answer.isNull())
         return answer;
     FillDisplayName(answer, key);
-    keyToContract_[accountId].emplace(key, answer);
+    // Looked up again, and the key hashed again: a call above may have filled or emptied the account's
+    // cache.
+    auto& contracts = AccountTable(keyToContract_, accountId);
+    const std::uint64_t hash = KeyEntry::HashOf(key);
+    if (contracts.Find(hash, [&key](const KeyEntry& entry) { return entry.Matches(key); }) == nullptr)
+        contracts.Add(hash, KeyEntry{key, answer});
     return answer;
 }
 
@@ -180,15 +204,17 @@ ContractKey QXTContractInterface::ResolveMainContract(const ContractKey& key) {
 
 ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecordOrId,
                                                 const Json::Value& contract) {
-    CRecursiveLockGuard guard(cacheLock_);
+    // What reads only the caller's arguments is done before the lock, to hold it briefly.
+    const AccountKey callerAccount(AccountIdRefOf(accountRecordOrId));
     const std::optional<NamedTexts> named = NamedTexts::Of(contract);
-    if (auto account = contractToKey_.find(AccountIdRefOf(accountRecordOrId));
-        account != contractToKey_.end()) {
+    const std::uint64_t namedHash = named ? named->Hash() : 0;
+    CRecursiveLockGuard guard(cacheLock_);
+    if (ContractKeys* keys = FindAccountTable(contractToKey_, callerAccount)) {
         if (named) {
-            if (auto found = account->second.named.find(*named); found != account->second.named.end())
-                return found->second;
-        } else if (auto found = account->second.others.find(contract);
-                   found != account->second.others.end()) {
+            if (const NamedEntry* found = keys->named.Find(
+                    namedHash, [&named](const NamedEntry& entry) { return entry.Matches(*named); }))
+                return found->Key();
+        } else if (auto found = keys->others.find(contract); found != keys->others.end()) {
             return found->second;
         }
     }
@@ -204,11 +230,16 @@ ContractKey QXTContractInterface::ContractToKey(const Json::Value& accountRecord
     ContractKey key;
     key.FromJson(answer);
     if (key.MarketID >= 0) {
+        ContractKeys& keys = AccountTable(contractToKey_, accountId);
         // The contract again, not the texts found before the call: they may have changed with it.
-        if (const std::optional<NamedTexts> texts = NamedTexts::Of(contract))
-            contractToKey_[accountId].named.emplace(texts->Stored(), key);
-        else
-            contractToKey_[accountId].others.emplace(contract, key);
+        if (const std::optional<NamedTexts> texts = NamedTexts::Of(contract)) {
+            const std::uint64_t hash = texts->Hash();
+            if (keys.named.Find(hash, [&texts](const NamedEntry& entry) { return entry.Matches(*texts); }) ==
+                nullptr)
+                keys.named.Add(hash, NamedEntry(*texts, key));
+        } else {
+            keys.others.emplace(contract, key);
+        }
     }
     return key;
 }
@@ -259,7 +290,10 @@ void QXTContractInterface::ResetContractMappings(const Json::Value& accountId) {
     CRecursiveLockGuard guard(cacheLock_);
     if (Handle<Olvex::Interface::LogServiceI> log = Olvex::Kernel::GetLogService())
         log->WriteModuleLog(5, L"市场重新初始化，清除本地合约映射关系", L"", L"交易引擎组件");
-    keyToContract_.erase(accountId);
-    contractToKey_.erase(accountId);
+    const AccountKey account(accountId);
+    if (auto* contracts = FindAccountTable(keyToContract_, account))
+        contracts->Clear();
+    if (ContractKeys* keys = FindAccountTable(contractToKey_, account))
+        *keys = ContractKeys();
     mainContracts_.clear();
 }

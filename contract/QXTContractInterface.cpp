@@ -34,15 +34,6 @@ bool QXTContractInterface::KeyLess::operator()(const ContractKey& a, const Contr
     return Olvex::Utility::CompareNoCaseAscii(a.QXCode, b.QXCode) < 0;
 }
 
-std::size_t QXTContractInterface::KeyHash::operator()(const ContractKey& key) const {
-    return Olvex::Contract::internal::HashNoCaseAscii(key.QXCode) ^
-           (std::hash<int>()(key.MarketID) * 0x9E3779B97F4A7C15ull);
-}
-
-bool QXTContractInterface::KeyEqual::operator()(const ContractKey& a, const ContractKey& b) const {
-    return a.MarketID == b.MarketID && Olvex::Contract::internal::EqualNoCaseAscii(a.QXCode, b.QXCode);
-}
-
 namespace {
 
 constexpr std::size_t kMix = 0x9E3779B97F4A7C15ull;
@@ -96,8 +87,23 @@ std::optional<QXTContractInterface::NamedTexts> QXTContractInterface::NamedTexts
     const Json::Value& contract) {
     if (!contract.isObject() || contract.size() != 2)
         return std::nullopt;
-    const Json::Value* exchange = Olvex::Contract::internal::FindMember(contract, L"ExchangeCode");
-    const Json::Value* code = Olvex::Contract::internal::FindMember(contract, L"ContractCode");
+    // Both members read in one pass; names are unique, so two known names are one of each.
+    const Json::Value* exchange = nullptr;
+    const Json::Value* code = nullptr;
+    auto member = contract.begin();
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1)
+            ++member;
+        const wchar_t* nameEnd = nullptr;
+        const wchar_t* name = member.memberName(&nameEnd);
+        const std::wstring_view text(name, std::size_t(nameEnd - name));
+        if (Olvex::Contract::internal::IsName(text, L"ExchangeCode"))
+            exchange = &*member;
+        else if (Olvex::Contract::internal::IsName(text, L"ContractCode"))
+            code = &*member;
+        else
+            return std::nullopt;
+    }
     const wchar_t* exchangeBegin = nullptr;
     const wchar_t* exchangeEnd = nullptr;
     const wchar_t* codeBegin = nullptr;
@@ -110,29 +116,45 @@ std::optional<QXTContractInterface::NamedTexts> QXTContractInterface::NamedTexts
                       std::wstring_view(codeBegin, std::size_t(codeEnd - codeBegin))};
 }
 
-QXTContractInterface::NamedTexts QXTContractInterface::NamedTexts::Of(const std::wstring& stored) {
-    const std::wstring_view all(stored);
-    const std::size_t length = std::size_t(static_cast<std::uint32_t>(all.front()));
-    return NamedTexts{all.substr(1, length), all.substr(1 + length)};
+std::uint64_t QXTContractInterface::NamedTexts::Hash() const {
+    using namespace Olvex::Contract::internal;
+    // The exchange takes part by its length and first characters only: codes seldom repeat across
+    // exchanges, and Matches compares the whole texts.
+    std::uint64_t seed = kHashSeed ^ (exchange.size() * kHashStep);
+    if (exchange.size() >= 2)
+        seed ^= TwoChars(exchange.data()) * kHashStep;
+    else if (exchange.size() == 1)
+        seed ^= OneChar(exchange.data()) * kHashStep;
+    return HashText(code, seed);
 }
 
-std::wstring QXTContractInterface::NamedTexts::Stored() const {
-    std::wstring stored;
-    stored.reserve(1 + exchange.size() + code.size());
-    stored.push_back(static_cast<wchar_t>(exchange.size()));
-    stored.append(exchange);
-    stored.append(code);
-    return stored;
+std::uint64_t QXTContractInterface::KeyEntry::HashOf(const ContractKey& key) {
+    using namespace Olvex::Contract::internal;
+    return HashTextNoCaseAscii(key.QXCode,
+                               kHashSeed ^ (static_cast<std::uint64_t>(key.MarketID) * kHashStep));
 }
 
-std::size_t QXTContractInterface::NamedHash::operator()(const NamedTexts& texts) const {
-    const std::hash<std::wstring_view> hash;
-    return hash(texts.exchange) * 31 + hash(texts.code);
+bool QXTContractInterface::KeyEntry::Matches(const ContractKey& other) const {
+    return key.MarketID == other.MarketID &&
+           Olvex::Contract::internal::SameTextNoCaseAscii(key.QXCode, other.QXCode);
 }
 
-bool QXTContractInterface::NamedEqual::operator()(const NamedTexts& a, const std::wstring& b) const {
-    const NamedTexts stored = NamedTexts::Of(b);
-    return a.code == stored.code && a.exchange == stored.exchange;
+QXTContractInterface::NamedEntry::NamedEntry(const NamedTexts& named, const ContractKey& contractKey)
+    : exchangeLength(static_cast<std::uint32_t>(named.exchange.size())), key(contractKey) {
+    texts.reserve(named.exchange.size() + named.code.size());
+    texts.append(named.exchange).append(named.code);
+}
+
+bool QXTContractInterface::NamedEntry::Matches(const NamedTexts& named) const {
+    using Olvex::Contract::internal::SameText;
+    const std::wstring_view all(texts);
+    return exchangeLength == named.exchange.size() && all.size() == exchangeLength + named.code.size() &&
+           SameText(all.substr(exchangeLength), named.code) &&
+           SameText(all.substr(0, exchangeLength), named.exchange);
+}
+
+std::uint64_t QXTContractInterface::AccountKey::HashOfValue(const AccountId& accountId) {
+    return ValueHash(accountId, 2);
 }
 
 std::shared_ptr<StockInfo> QXTContractInterface::GetQuoteInfo(const ContractKey& key) {

@@ -17,6 +17,7 @@
 #include "Olvex/Interface/Settings.h"
 #include "OlvexUtility/Handle"
 #include "OlvexUtility/RecursiveLock.h"
+#include "contract/internal/HashedTable.h"
 #include "framework/json/Value.h"
 #include "framework/kernel/ContractKey.h"
 #include "framework/kernel/ServiceInterface.h"
@@ -138,13 +139,6 @@ private:
     struct KeyLess {
         bool operator()(const ContractKey& a, const ContractKey& b) const;
     };
-    // The same equivalence for the hashed key-to-contract cache.
-    struct KeyHash {
-        std::size_t operator()(const ContractKey& key) const;
-    };
-    struct KeyEqual {
-        bool operator()(const ContractKey& a, const ContractKey& b) const;
-    };
     // Contracts as the JSON value order sees them: equal when compare() gives 0. The hash reads two
     // levels of members (names and values), so equal values always hash alike and contracts that differ
     // in any member near the top (a price, a time) rarely share a bucket.
@@ -156,31 +150,83 @@ private:
     };
     // A named-form contract whose two members are texts and which has no others: two such contracts are
     // equal exactly when both texts are, so they are kept by their texts, found without touching a JSON
-    // value of the cache. The stored text is the exchange's length, the exchange and the code.
+    // value of the cache.
     struct NamedTexts {
         std::wstring_view exchange;
         std::wstring_view code;
         static std::optional<NamedTexts> Of(const Json::Value& contract);
-        static NamedTexts Of(const std::wstring& stored);
-        std::wstring Stored() const;
+        std::uint64_t Hash() const;
     };
-    struct NamedHash {
-        using is_transparent = void;
-        std::size_t operator()(const NamedTexts& texts) const;
-        std::size_t operator()(const std::wstring& stored) const { return (*this)(NamedTexts::Of(stored)); }
+    // Keys by MarketID, then QXCode without regard to ASCII case (Market and Serial take no part), to
+    // the account's record of the contract.
+    struct KeyEntry {
+        ContractKey key;
+        Json::Value contract;
+        static std::uint64_t HashOf(const ContractKey& key);
+        bool Matches(const ContractKey& other) const;
     };
-    struct NamedEqual {
-        using is_transparent = void;
-        bool operator()(const std::wstring& a, const std::wstring& b) const { return a == b; }
-        bool operator()(const NamedTexts& a, const std::wstring& b) const;
-        bool operator()(const std::wstring& a, const NamedTexts& b) const { return (*this)(b, a); }
+    // A named-form contract's texts (the exchange's, then the code's) to its key.
+    struct NamedEntry {
+        NamedEntry(const NamedTexts& named, const ContractKey& contractKey);
+        std::uint32_t exchangeLength;
+        std::wstring texts;
+        ContractKey key;
+        bool Matches(const NamedTexts& named) const;
+        const ContractKey& Key() const { return key; }
     };
     // One account's contract-to-key cache: named-form contracts by their texts, the others by value.
     struct ContractKeys {
-        std::unordered_map<std::wstring, ContractKey, NamedHash, NamedEqual> named;
+        Olvex::Contract::internal::HashedTable<NamedEntry> named;
         std::unordered_map<Json::Value, ContractKey, ContractHash, ContractEqual> others;
     };
     using AccountId = Json::Value;
+    // An account id as the caches tell ids apart: a string by its text (one without text is another id
+    // than the empty text), any other value by compare(). Views into the id, which must outlive it.
+    struct AccountKey {
+        explicit AccountKey(const AccountId& accountId) : id(&accountId) {
+            // Ids that compare() calls equal hash alike: a string by its text alone (one without text as
+            // the empty text), anything else as the contract-to-key cache hashes values.
+            if (accountId.isString()) {
+                isString = true;
+                const wchar_t* begin = nullptr;
+                const wchar_t* end = nullptr;
+                hasText = accountId.getString(&begin, &end);
+                if (hasText)
+                    text = std::wstring_view(begin, std::size_t(end - begin));
+                hash = Olvex::Contract::internal::HashText(text);
+            } else {
+                hash = HashOfValue(accountId);
+            }
+        }
+        static std::uint64_t HashOfValue(const AccountId& accountId);
+        const AccountId* id;
+        bool isString = false;
+        bool hasText = false;
+        std::wstring_view text;
+        std::uint64_t hash = 0;
+    };
+    // What a cache holds for one account, with the account's id and its text.
+    template <class Table>
+    struct AccountEntry {
+        AccountId id;
+        bool isString = false;
+        bool hasText = false;
+        std::wstring text;
+        Table table;
+        bool Matches(const AccountKey& key) const {
+            if (key.isString)
+                return isString && hasText == key.hasText &&
+                       Olvex::Contract::internal::SameText(text, key.text);
+            return !isString && id.compare(*key.id) == 0;
+        }
+    };
+    template <class Table>
+    using AccountTables = Olvex::Contract::internal::HashedTable<AccountEntry<Table>>;
+    // The account's table, null when the cache has none; or made empty when it has none.
+    template <class Table>
+    static Table* FindAccountTable(AccountTables<Table>& tables, const AccountKey& key);
+    template <class Table>
+    static Table& AccountTable(AccountTables<Table>& tables, const AccountId& id);
     using CodeList = std::vector<std::wstring>;
 
     // The object is a QXTContractInterface itself, not a subclass: no operation is replaced, so an
@@ -209,10 +255,10 @@ private:
     // Upper-case code -> the account's contract record (only ever looked up, so hashed).
     std::map<AccountId, std::unordered_map<std::wstring, Json::Value>> codes_ GUARDED_BY(tableLock_);
     CRecursiveLock cacheLock_;
-    // Hashed: a hit costs one hash and one comparison of the key, not a walk of ordered comparisons.
-    std::map<AccountId, std::unordered_map<ContractKey, Json::Value, KeyHash, KeyEqual>> keyToContract_
-        GUARDED_BY(cacheLock_);
-    std::map<AccountId, ContractKeys> contractToKey_ GUARDED_BY(cacheLock_);
+    // Hashed at both levels: a hit costs two hashes, two slots and two entries, no walk of ordered
+    // comparisons. An account keeps its (emptied) entry when its caches are emptied.
+    AccountTables<Olvex::Contract::internal::HashedTable<KeyEntry>> keyToContract_ GUARDED_BY(cacheLock_);
+    AccountTables<ContractKeys> contractToKey_ GUARDED_BY(cacheLock_);
     std::map<ContractKey, ContractKey, KeyLess> mainContracts_ GUARDED_BY(cacheLock_);
     // Kind (0 option products, 1 futures products) -> "364" value -> product text.
     std::map<AccountId, std::map<int, TextTable>> productTexts_ GUARDED_BY(tableLock_);

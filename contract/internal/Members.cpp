@@ -3,11 +3,18 @@
 
 #include <cstdint>
 
+#include "contract/internal/HashedTable.h"
 #include "framework/json/MemberAccess.h"
 
 namespace Olvex::Contract::internal {
 
 namespace {
+
+// Objects of up to this many members are searched by comparing each name.
+constexpr Json::ArrayIndex kScannedMembers = 4;
+
+// A constant, so that no call measures its length.
+constexpr std::wstring_view kAccountIdMember = L"EAccountID";
 
 wchar_t LowerAscii(wchar_t c) {
     return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
@@ -18,7 +25,20 @@ wchar_t LowerAscii(wchar_t c) {
 const Json::Value* FindMember(const Json::Value& value, std::wstring_view name) {
     if (!value.isObject())
         return nullptr;
-    return value.find(name.data(), name.data() + name.size());
+    // The names of a small object are compared in order, which costs less than the search by name.
+    const Json::ArrayIndex size = value.size();
+    if (size > kScannedMembers)
+        return value.find(name.data(), name.data() + name.size());
+    auto member = value.begin();
+    for (Json::ArrayIndex i = 0; i < size; ++i) {
+        if (i > 0)
+            ++member;
+        const wchar_t* nameEnd = nullptr;
+        const wchar_t* memberName = member.memberName(&nameEnd);
+        if (SameText(std::wstring_view(memberName, std::size_t(nameEnd - memberName)), name))
+            return &*member;
+    }
+    return nullptr;
 }
 
 std::wstring_view TextOf(const Json::Value& value) {
@@ -34,7 +54,7 @@ Json::Value RecordAccountId(const Json::Value& record) {
 }
 
 const Json::Value& RecordAccountIdRef(const Json::Value& record) {
-    const Json::Value* id = FindMember(record, L"EAccountID");
+    const Json::Value* id = FindMember(record, kAccountIdMember);
     return id != nullptr ? *id : Json::Value::null;
 }
 
@@ -43,7 +63,7 @@ Json::Value AccountIdOf(const Json::Value& recordOrId) {
 }
 
 const Json::Value& AccountIdRefOf(const Json::Value& recordOrId) {
-    const Json::Value* id = FindMember(recordOrId, L"EAccountID");
+    const Json::Value* id = FindMember(recordOrId, kAccountIdMember);
     return id != nullptr ? *id : recordOrId;
 }
 
@@ -52,20 +72,6 @@ std::wstring ToLowerAscii(std::wstring_view text) {
     for (wchar_t& c : lower)
         c = LowerAscii(c);
     return lower;
-}
-
-bool EqualNoCaseAscii(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && StartsWithNoCaseAscii(a, b);
-}
-
-std::size_t HashNoCaseAscii(std::wstring_view text) {
-    // FNV-1a over the folded characters.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (wchar_t c : text) {
-        hash ^= static_cast<std::uint32_t>(LowerAscii(c));
-        hash *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash);
 }
 
 bool StartsWithNoCaseAscii(std::wstring_view text, std::wstring_view prefix) {

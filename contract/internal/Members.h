@@ -37,10 +37,6 @@ Json::Value AccountIdOf(const Json::Value& recordOrId);
 const Json::Value& AccountIdRefOf(const Json::Value& recordOrId);
 
 std::wstring ToLowerAscii(std::wstring_view text);
-// Equal texts without regard to ASCII case.
-bool EqualNoCaseAscii(std::wstring_view a, std::wstring_view b);
-// A hash of the text that ignores ASCII case, so texts that EqualNoCaseAscii calls equal hash alike.
-std::size_t HashNoCaseAscii(std::wstring_view text);
 // The first `length` characters of both texts are equal without regard to ASCII case; false when either
 // is shorter.
 bool StartsWithNoCaseAscii(std::wstring_view text, std::wstring_view prefix);
