@@ -362,11 +362,8 @@ public:
     static bool isBare(const Value& v) noexcept {
         return v.kind_ == nullValue && v.side_ == nullptr && v.start_ == 0 && v.limit_ == 0 && !v.bigOffsets_;
     }
-    // Moves from's contents into the raw memory at `to` and leaves from a fresh null.
-    static Value* relocate(void* to, Value& from) noexcept {
-        from.ownText();
-        return move(to, from);
-    }
+    // Moves from's contents into the raw memory at `to` and leaves from a fresh null. A borrowed text
+    // moves as it is: the caller has made sure that it lives as long as `to`.
     static Value* move(void* to, Value& from) noexcept {
         Value* v = new (to) Value(Value::NullTag{});
         v->payload_ = from.payload_;
