@@ -465,7 +465,6 @@ using detail::MapBase;
 using detail::ObjectMap;
 using detail::ObjectNode;
 using detail::StringRep;
-using detail::WriterAccess;
 
 namespace {
 
