@@ -137,21 +137,6 @@ constexpr std::int64_t kDialogClockStepMs = 100;
 // How long (real time) a dialog may stay up after its action while nothing else can happen.
 constexpr std::chrono::milliseconds kStuckDialogPatience(2000);
 
-// On the UI thread, inside whatever loop runs there now: handles every message that is waiting or due.
-void HandleDueMessages() {
-    MSG msg;
-    for (int i = 0; i < 10000 && Port::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (msg.message == WM_QUIT) {
-            Port::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        if (Port::CWnd::WalkPreTranslateTree(&msg))
-            continue;
-        Port::TranslateMessage(&msg);
-        Port::DispatchMessageW(&msg);
-    }
-}
-
 // Runs an operation of a call step: on the UI thread when it was given a window, as a window's caller
 // runs, else on the calling thread. While the UI thread runs it, a modal dialog that waits for the clock
 // gets the clock moved on here, step by step, until it closes or its time is used up.
@@ -215,7 +200,7 @@ Json::Value RunOperation(Platform& platform, ScriptedDialogs& dialogs,
         }
         const std::int64_t step = std::min(left, kDialogClockStepMs);
         platform.AdvanceClockMs(step);
-        platform.Core().Ui().Invoke(HandleDueMessages);
+        platform.Core().Ui().Invoke(PumpWaitingMessages);
         dialogs.TimePassed(step);
     }
 }

@@ -44,6 +44,8 @@ int CloseAnswer(UINT flags) {
 // The boxes of this thread that are up now (a box's pump may bring up another).
 thread_local int t_boxesUpHere = 0;
 
+}  // namespace
+
 void PumpWaitingMessages() {
     MSG msg;
     for (int i = 0; i < kMostPumpedMessages && Port::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -57,6 +59,8 @@ void PumpWaitingMessages() {
         Port::DispatchMessageW(&msg);
     }
 }
+
+namespace {
 
 std::wstring Describe(const MsgBoxRequest& box) {
     return L"the message box \"" + box.caption + L"\": \"" + box.text + L"\"";

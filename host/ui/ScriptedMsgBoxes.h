@@ -15,6 +15,11 @@
 
 namespace Olvex::Host {
 
+// Handles the messages waiting or due on this thread, each offered to the window tree's
+// PreTranslateMessage first, as a modal loop would; a quit request met there is posted again for the
+// outer loop. Stops after a bounded number, so that a message which keeps posting itself cannot hold it.
+void PumpWaitingMessages();
+
 // A box takes the oldest queued answer. Before it answers, the presenter lets the box's thread handle
 // the messages waiting for it (each offered to the window tree's PreTranslateMessage first), as a modal
 // box's own loop would; a quit request met there is posted again for the outer loop. A box with no
