@@ -114,8 +114,9 @@ void QXTEngineInterface::WriteLoggerRaw(int loggerId, int kind, int level, const
 
 bool QXTEngineInterface::FindLoggerId(const Json::Value& account, int& id) {
     Olvex::Port::ReadLock lock(loggerIdsLock_);
-    auto found = loggerIds_.find(account);
-    if (found == loggerIds_.end())
+    const LoggerIdProbe probe{account};
+    auto found = loggerIds_.lower_bound(probe);
+    if (found == loggerIds_.end() || (probe.equal != &found->first && found->first.compare(account) != 0))
         return false;
     id = found->second;
     return true;

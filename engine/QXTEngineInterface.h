@@ -365,8 +365,27 @@ private:
     // log line of a known account reads the map under it shared, so the lines of many threads do not
     // queue; entries are only ever added, under the account-key lock.
     Olvex::Port::SharedMutex loggerIdsLock_;
+    // Looks a key up with one three-way comparison a level of the tree: the comparison that finds the
+    // key equal remembers its node, so that no second comparison has to confirm the find.
+    struct LoggerIdProbe {
+        const Json::Value& key;
+        mutable const Json::Value* equal = nullptr;
+    };
+    struct LoggerIdOrder {
+        using is_transparent = void;
+        bool operator()(const Json::Value& a, const Json::Value& b) const { return a.compare(b) < 0; }
+        bool operator()(const Json::Value& node, const LoggerIdProbe& probe) const {
+            const int order = node.compare(probe.key);
+            if (order == 0)
+                probe.equal = &node;
+            return order < 0;
+        }
+        bool operator()(const LoggerIdProbe& probe, const Json::Value& node) const {
+            return probe.key.compare(node) < 0;
+        }
+    };
     // The null key is the engine's own log.
-    std::map<Json::Value, int> loggerIds_ GUARDED_BY(loggerIdsLock_);
+    std::map<Json::Value, int, LoggerIdOrder> loggerIds_ GUARDED_BY(loggerIdsLock_);
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
     // The strategy builders are static; the object stands for the order-control part the engine owns.

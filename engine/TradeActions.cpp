@@ -1,9 +1,10 @@
 // DoTradeAction: the road by which every plain trade function leaves the component for the platform's
 // account object, with its log lines and the flow-control prompt for inserts and cancels.
+#include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "Olvex/Interface/FunctionIds.h"
-#include "OlvexUtility/StringUtil.h"
 #include "engine/QXTEngineInterface.h"
 #include "framework/json/Json.h"
 #include "framework/kernel/ServiceGetters.h"
@@ -43,12 +44,10 @@ bool MatchesFoldedAt(std::wstring_view name, size_t start, std::wstring_view nee
 // Folded parts of the member names that carry a secret.
 constexpr std::wstring_view kSecretParts[] = {L"pass"sv, L"pwd"sv, L"secret"sv, L"密码"sv, L"口令"sv};
 
-// Member names that carry a secret, compared folded: any that holds "pass", "pwd", "secret", "密码" or
-// "口令", and "pin" itself. One pass over the name without an allocation: it runs for every member name
-// of every logged request, and most names start none of the parts anywhere.
-bool IsSecretName(const wchar_t* begin, const wchar_t* end) {
+// The secret test of a name from `first` on, where a part may start.
+[[gnu::noinline]] bool HoldsSecretPart(const wchar_t* begin, const wchar_t* first, const wchar_t* end) {
     const std::wstring_view name(begin, static_cast<size_t>(end - begin));
-    for (size_t start = 0; start < name.size(); ++start) {
+    for (size_t start = static_cast<size_t>(first - begin); start < name.size(); ++start) {
         const wchar_t c = FoldNameChar(name[start]);
         if (c != L'p' && c != L's' && c != L'密' && c != L'口')
             continue;
@@ -60,21 +59,16 @@ bool IsSecretName(const wchar_t* begin, const wchar_t* end) {
     return name.size() == 3 && MatchesFoldedAt(name, 0, L"pin"sv);
 }
 
-bool HoldsSecret(const Json::Value& value) {
-    if (value.isObject()) {
-        for (auto it = value.begin(), last = value.end(); it != last; ++it) {
-            const wchar_t* end = nullptr;
-            const wchar_t* begin = it.memberName(&end);
-            if (IsSecretName(begin, end) || HoldsSecret(*it))
-                return true;
-        }
-    } else if (value.isArray()) {
-        for (const Json::Value& element : value) {
-            if (HoldsSecret(element))
-                return true;
-        }
-    }
-    return false;
+// Member names that carry a secret, compared folded: any that holds "pass", "pwd", "secret", "密码" or
+// "口令", and "pin" itself. It runs for every member name of every logged request, and most names are
+// field numbers: no part starts at an ASCII character other than p or s in either case, so those are
+// passed over at one test each, and only a name with another character is searched.
+bool IsSecretName(const wchar_t* begin, const wchar_t* end) {
+    const wchar_t* first = begin;
+    while (first != end && static_cast<std::uint32_t>(*first) < 0x80 && (*first | 0x20) != L'p' &&
+           (*first | 0x20) != L's')
+        ++first;
+    return first != end && HoldsSecretPart(begin, first, end);
 }
 
 // REQUIRES: `value` is the caller's own copy.
@@ -94,14 +88,14 @@ void MaskSecrets(Json::Value& value) {
     }
 }
 
-// The compact text of a value for the log, secrets masked. Most requests hold none and are written as
-// they are, without a copy.
-std::wstring LogText(const Json::Value& value) {
-    if (!HoldsSecret(value))
-        return JsonToFastString(value);
-    Json::Value masked = value;
+// A value as the log shows it: the value itself, or, when it holds a secret, `masked`, a copy with the
+// secrets masked. Most requests hold none and are written as they are, without a copy.
+const Json::Value& LoggedForm(const Json::Value& value, Json::Value& masked) {
+    if (!AnyJsonMemberName(value, IsSecretName))
+        return value;
+    masked = value;
     MaskSecrets(masked);
-    return JsonToFastString(masked);
+    return masked;
 }
 
 bool IsUnlogged(int funId) {
@@ -117,12 +111,19 @@ Json::Value QXTEngineInterface::DoTradeAction(const Json::Value& account, int nF
     static const std::wstring noModule;
     std::wstring detail;
     if (!IsUnlogged(nFunID)) {
-        detail = LogText(vParam);
-        detail += L"\r\n"sv;
-        detail += LogText(vOption);
-        std::wstring text(L"QXTEngineInterface::DoTradeAction,nFunID="sv);
-        text += Olvex::Utility::IntToWString(nFunID);
-        text += L",vParam,vOption"sv;
+        Json::Value maskedParam;
+        Json::Value maskedOption;
+        detail = Json::joinFastStrings({&LoggedForm(vParam, maskedParam), &LoggedForm(vOption, maskedOption)},
+                                       L"\r\n"sv);
+        constexpr std::wstring_view head = L"QXTEngineInterface::DoTradeAction,nFunID="sv;
+        constexpr std::wstring_view tail = L",vParam,vOption"sv;
+        char id[16];
+        const std::to_chars_result idEnd = std::to_chars(id, id + sizeof id, nFunID);
+        std::wstring text;
+        text.reserve(head.size() + static_cast<size_t>(idEnd.ptr - id) + tail.size());
+        text += head;
+        text.append(id, idEnd.ptr);
+        text += tail;
         WriteAccountLog(kTradeLogLevel, account, text, detail, noModule);
     }
 

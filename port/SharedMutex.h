@@ -22,8 +22,10 @@ public:
 
     void Lock() ACQUIRE();
     void Unlock() RELEASE();
-    void LockShared() ACQUIRE_SHARED();
-    void UnlockShared() RELEASE_SHARED();
+    // Counts the caller in the slot of its thread and gives the slot, which UnlockShared takes back (so
+    // that the thread's slot is looked up once a hold).
+    std::size_t LockShared() ACQUIRE_SHARED();
+    void UnlockShared(std::size_t slot) RELEASE_SHARED();
 
 private:
     // Readers count themselves in the slot of their thread, each slot on a cache line of its own.
@@ -53,13 +55,14 @@ private:
 // Holds a SharedMutex shared (for reading) for a scope.
 class SCOPED_CAPABILITY ReadLock {
 public:
-    explicit ReadLock(SharedMutex& mutex) ACQUIRE_SHARED(mutex) : mutex_(mutex) { mutex_.LockShared(); }
-    ~ReadLock() RELEASE() { mutex_.UnlockShared(); }
+    explicit ReadLock(SharedMutex& mutex) ACQUIRE_SHARED(mutex) : mutex_(mutex), slot_(mutex_.LockShared()) {}
+    ~ReadLock() RELEASE() { mutex_.UnlockShared(slot_); }
     ReadLock(const ReadLock&) = delete;
     ReadLock& operator=(const ReadLock&) = delete;
 
 private:
     SharedMutex& mutex_;
+    const std::size_t slot_;
 };
 
 }  // namespace Olvex::Port

@@ -1,8 +1,8 @@
 // The read-mostly lock. A reader counts itself in, then looks for a writer; a writer announces itself,
 // then waits for the counts to fall to zero. Both steps are sequentially consistent, so of a reader and a
 // writer that come at once at least one sees the other: the reader steps back and waits for the writer,
-// or the writer waits for the reader. The slot index lives here, in the one copy of this library, so
-// that a lock and its unlock always count in the same slot whichever module calls them.
+// or the writer waits for the reader. The slot index lives here, in the one copy of this library; a lock
+// hands its slot to its unlock, so both count in the same slot whichever module calls them.
 #include "port/SharedMutex.h"
 
 #include <thread>
@@ -11,24 +11,28 @@ namespace Olvex::Port {
 
 std::size_t SharedMutex::SlotOfThisThread() {
     static std::atomic<std::size_t> nextThread{0};
-    thread_local const std::size_t slot = nextThread.fetch_add(1, std::memory_order_relaxed) % kSlots;
-    return slot;
+    // Zero until the thread's first lock: initialised as a constant, it is read without a guard.
+    thread_local std::size_t slotPlusOne = 0;
+    if (slotPlusOne == 0)
+        slotPlusOne = nextThread.fetch_add(1, std::memory_order_relaxed) % kSlots + 1;
+    return slotPlusOne - 1;
 }
 
-void SharedMutex::LockShared() {
-    std::atomic<std::uint32_t>& readers = slots_[SlotOfThisThread()].readers;
+std::size_t SharedMutex::LockShared() {
+    const std::size_t slot = SlotOfThisThread();
+    std::atomic<std::uint32_t>& readers = slots_[slot].readers;
     for (;;) {
         readers.fetch_add(1, std::memory_order_seq_cst);
         if (!writing_.load(std::memory_order_seq_cst))
-            return;
+            return slot;
         readers.fetch_sub(1, std::memory_order_seq_cst);
         // The writer holds this from its Lock to its Unlock: waiting for it costs no spinning.
         std::lock_guard<std::mutex> wait(writers_);
     }
 }
 
-void SharedMutex::UnlockShared() {
-    slots_[SlotOfThisThread()].readers.fetch_sub(1, std::memory_order_release);
+void SharedMutex::UnlockShared(std::size_t slot) {
+    slots_[slot].readers.fetch_sub(1, std::memory_order_release);
 }
 
 void SharedMutex::Lock() {

@@ -73,19 +73,36 @@ public:
     Handle<IdleAccount> account_;
 };
 
-// Receives every line with its texts and counts it; keeps nothing, so a long run does not grow.
+// Receives every line with its texts and counts it; keeps nothing, so a long run does not grow. Each
+// thread counts on a line of its own, as a log queue with per-thread buffers would take lines: one
+// counter written by every thread would make the callers wait for each other here, which is this
+// stand-in's cost and not the engine's.
 class CountingLog final : public BenchService<Interface::LogServiceI> {
 public:
     CountingLog() : BenchService(Interface::kLogServiceId) {}
     void Write(int, int, int, const std::wstring&, const std::wstring& text,
                const std::wstring& detail) override {
-        chars.fetch_add(text.size() + detail.size(), std::memory_order_relaxed);
+        thread_local const unsigned slot = nextSlot_.fetch_add(1, std::memory_order_relaxed) % kSlots;
+        counts_[slot].chars.fetch_add(text.size() + detail.size(), std::memory_order_relaxed);
+    }
+    unsigned long long Chars() const {
+        unsigned long long total = 0;
+        for (const Slot& each : counts_)
+            total += each.chars.load(std::memory_order_relaxed);
+        return total;
     }
     void WriteModuleLog(int, const std::wstring&, const std::wstring&, const std::wstring&) override {}
     void WriteEvent(int, const Json::Value&, const std::wstring&, const std::wstring&,
                     const std::wstring&) override {}
     void Operation8(int, int, int) override {}
-    std::atomic<unsigned long long> chars{0};
+
+private:
+    static constexpr unsigned kSlots = 64;
+    struct alignas(64) Slot {
+        std::atomic<unsigned long long> chars{0};
+    };
+    std::atomic<unsigned> nextSlot_{0};
+    Slot counts_[kSlots];
 };
 
 Json::Value OrderOf20Fields() {
@@ -98,7 +115,10 @@ Json::Value OrderOf20Fields() {
     Json::Value order(Json::objectValue);
     for (auto& field : fields)
         order[field[0]] = field[1];
-    return order;
+    // Handed out as a copy, which holds the whole order in one allocation, as an order read from a text
+    // does: built member by member, its nodes would lie among the main thread's small allocations, and
+    // every thread reading them would wait on the lines that thread writes.
+    return Json::Value(order);
 }
 
 struct Bench {
@@ -164,7 +184,7 @@ int main(int argc, char** argv) {
         if (engine > 0 && floor > 0)
             std::printf("%d thread%s: %.1f\n", threads, threads == 1 ? " " : "s", engine / floor);
     }
-    std::printf("log text handed to the log service: %llu characters\n", bench.log->chars.load());
+    std::printf("log text handed to the log service: %llu characters\n", bench.log->Chars());
 
     bench.engine = Handle<QXTEngineInterface>();
     bench.component->Stop();

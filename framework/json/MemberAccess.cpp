@@ -1,6 +1,7 @@
 // The member access functions, the text forms of a value and the text parse.
 #include "framework/json/MemberAccess.h"
 
+#include "framework/json/MemberMap.h"
 #include "framework/json/Reader.h"
 
 namespace {
@@ -50,6 +51,25 @@ bool HasJsonMember(const Json::Value& value, const Json::Value& name) {
         return false;
     const std::wstring text = JsonToString(name);
     return value.find(text.data(), text.data() + text.size()) != nullptr;
+}
+
+bool AnyJsonMemberName(const Json::Value& value, bool (*test)(const wchar_t* begin, const wchar_t* end)) {
+    if (value.isObject()) {
+        // The nodes directly: this runs over every member of every logged request.
+        for (const Json::detail::ObjectNode* node : Json::detail::WriterAccess::object(value).nodes) {
+            if (test(node->name(), node->name() + node->length))
+                return true;
+            const Json::Value& member = node->value;
+            if ((member.isObject() || member.isArray()) && AnyJsonMemberName(member, test))
+                return true;
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& element : value) {
+            if ((element.isObject() || element.isArray()) && AnyJsonMemberName(element, test))
+                return true;
+        }
+    }
+    return false;
 }
 
 std::wstring JsonToString(const Json::Value& value) {

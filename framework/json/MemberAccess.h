@@ -29,6 +29,11 @@ OLVEX_API Json::Value GetJsonMember(const Json::Value& value, std::wstring_view 
 // names "54"); false for every value that is not an object.
 OLVEX_API bool HasJsonMember(const Json::Value& value, const Json::Value& name);
 
+// True when `test` accepts the name of a member of the value or of any value within it, walked depth
+// first and stopped at the first name accepted; false for a value that holds no object.
+OLVEX_API bool AnyJsonMemberName(const Json::Value& value,
+                                 bool (*test)(const wchar_t* begin, const wchar_t* end));
+
 // A string's own text (no quotation marks, no escapes); for any other value its compact text.
 OLVEX_API std::wstring JsonToString(const Json::Value& value);
 // The compact text (toFastString), without a final line feed.

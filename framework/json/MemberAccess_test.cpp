@@ -114,4 +114,34 @@ TEST(JsonMemberAccess, ParseJsonText) {
     EXPECT_TRUE(cut[L"deep"].isArray());
 }
 
+// The walk over member names stops at the first name accepted, at any depth, in objects inside arrays
+// too, and sees no names in values that hold no object.
+TEST(JsonMemberAccess, AnyJsonMemberNameWalksEveryDepth) {
+    static std::vector<std::wstring> seen;
+    const auto isSecret = [](const wchar_t* begin, const wchar_t* end) {
+        seen.emplace_back(begin, end);
+        return std::wstring(begin, end) == L"secret";
+    };
+    struct Case {
+        const wchar_t* text;
+        bool found;
+        std::vector<std::wstring> seen;
+    };
+    const Case cases[] = {
+        {LR"({"a": 1, "secret": 2, "z": 3})", true, {L"a", L"secret"}},
+        {LR"({"a": {"b": [1, {"secret": 0}]}, "z": 3})", true, {L"a", L"b", L"secret"}},
+        {LR"([[], [[{"c": null}]], {"secret": {}}])", true, {L"c", L"secret"}},
+        {LR"({"a": {"b": {}}, "c": [[]]})", false, {L"a", L"b", L"c"}},
+        {LR"(["secret", 1, "x"])", false, {}},
+        {LR"("secret")", false, {}},
+        {LR"({})", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        seen.clear();
+        EXPECT_EQ(AnyJsonMemberName(ParseJsonText(c.text), isSecret), c.found);
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 }  // namespace

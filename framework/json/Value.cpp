@@ -1273,7 +1273,11 @@ int Value::compare(const Value& other) const {
                 const int keys = detail::compareKeys(a[i]->name(), a[i]->length, b[i]->name(), b[i]->length);
                 if (keys != 0)
                     return keys;
-                const int values = a[i]->value.compare(b[i]->value);
+                const Value& x = a[i]->value;
+                const Value& y = b[i]->value;
+                // Texts, the commonest members of records, without a call of their own.
+                const int values =
+                    x.kind_ == stringValue && y.kind_ == stringValue ? compareStrings(x, y) : x.compare(y);
                 if (values != 0)
                     return values;
             }

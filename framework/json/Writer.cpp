@@ -225,6 +225,28 @@ void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length, bool
     out.commit(w);
 }
 
+// Writes `lead`, then the text in quotation marks, when the text is short and needs no escape, in one
+// step: most member names and texts of records are a few plain characters. False, with nothing written,
+// for any other text.
+inline bool putShortPlain(TextBuffer& out, wchar_t lead, const wchar_t* text, std::size_t length) {
+    if (length > 16)
+        return false;
+    wchar_t* w = out.room(length + 3);
+    w[0] = lead;
+    w[1] = L'"';
+    bool escape = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        escape |= needsEscape(c);
+        w[2 + i] = c;
+    }
+    if (escape)
+        return false;
+    w[2 + length] = L'"';
+    out.commit(w + length + 3);
+    return true;
+}
+
 void putWord(TextBuffer& out, const wchar_t* word, int n) {
     wchar_t* w = out.room(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -318,6 +340,21 @@ std::wstring FastWriter::write(const Value& root) {
     return document_.take();
 }
 
+std::wstring FastWriter::writeJoined(std::initializer_list<const Value*> values,
+                                     std::wstring_view separator) {
+    document_.clear();
+    bool first = true;
+    for (const Value* value : values) {
+        if (!first)
+            document_.put(separator.data(), separator.size());
+        first = false;
+        writeValue(*value);
+        if (!omitEndingLineFeed_)
+            document_.put(L'\n');
+    }
+    return document_.take();
+}
+
 void FastWriter::writeValue(const Value& value) {
     switch (value.type()) {
         case nullValue:
@@ -344,19 +381,40 @@ void FastWriter::writeValue(const Value& value) {
         }
         case objectValue: {
             const detail::ObjectMap& object = WriterAccess::object(value);
-            document_.put(L'{');
-            bool first = true;
+            // The opening brace, then each comma, goes with the name after it.
+            wchar_t lead = L'{';
             for (const detail::ObjectNode* node : object.nodes) {
-                if (!first)
-                    document_.put(L',');
-                first = false;
-                appendQuoted(document_, node->name(), node->length);
-                if (yamlCompatibilityEnabled_)
+                if (!putShortPlain(document_, lead, node->name(), node->length)) {
+                    document_.put(lead);
+                    appendQuoted(document_, node->name(), node->length);
+                }
+                lead = L',';
+                const Value& child = node->value;
+                if (yamlCompatibilityEnabled_) {
                     putWord(document_, L": ", 2);
-                else
-                    document_.put(L':');
-                writeValue(node->value);
+                    writeValue(child);
+                    continue;
+                }
+                // A short plain text or an integer goes with its colon, without a call for the value.
+                if (child.type() == stringValue) {
+                    std::uint32_t length;
+                    const wchar_t* text = WriterAccess::text(child, &length);
+                    if (text != nullptr && putShortPlain(document_, L':', text, length))
+                        continue;
+                } else if (child.type() == intValue || child.type() == uintValue) {
+                    wchar_t* w = document_.room(25);
+                    *w = L':';
+                    const int n = child.type() == intValue
+                                      ? detail::formatInt(WriterAccess::intValue(child), w + 1)
+                                      : detail::formatUInt(WriterAccess::uintValue(child), w + 1);
+                    document_.commit(w + 1 + n);
+                    continue;
+                }
+                document_.put(L':');
+                writeValue(child);
             }
+            if (lead == L'{')
+                document_.put(L'{');
             document_.put(L'}');
             break;
         }
@@ -550,10 +608,45 @@ std::wstring Value::toStyledString() const {
     return writer.write(*this);
 }
 
+namespace {
+
+// Set when this thread's writer is gone; it has no destructor of its own, so it still reads true while
+// the thread's other objects are destroyed.
+thread_local bool t_threadWriterGone = false;
+
+// The writer of a thread's compact texts, which keeps its room from one text to the next: a short text
+// then costs the one allocation of the string handed back. Nothing the writer calls writes another text,
+// so one writer a thread is enough.
+struct ThreadWriter {
+    ThreadWriter() { writer.omitEndingLineFeed(); }
+    ~ThreadWriter() { t_threadWriterGone = true; }
+    FastWriter writer;
+};
+
+// This thread's writer; null once it is gone.
+FastWriter* threadWriter() {
+    if (t_threadWriterGone)
+        return nullptr;
+    thread_local ThreadWriter own;
+    return &own.writer;
+}
+
+}  // namespace
+
 std::wstring Value::toFastString() const {
+    if (FastWriter* own = threadWriter())
+        return own->write(*this);
     FastWriter writer;
     writer.omitEndingLineFeed();
     return writer.write(*this);
+}
+
+std::wstring joinFastStrings(std::initializer_list<const Value*> values, std::wstring_view separator) {
+    if (FastWriter* own = threadWriter())
+        return own->writeJoined(values, separator);
+    FastWriter writer;
+    writer.omitEndingLineFeed();
+    return writer.writeJoined(values, separator);
 }
 
 }  // namespace Json

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,8 @@ public:
     void omitEndingLineFeed() { omitEndingLineFeed_ = true; }
 
     std::wstring write(const Value& root) override;
+    // The texts that write() gives of each value, with `separator` between each two, in one string.
+    std::wstring writeJoined(std::initializer_list<const Value*> values, std::wstring_view separator);
 
 private:
     void writeValue(const Value& value);
@@ -117,5 +121,10 @@ private:
     unsigned rightMargin_ = 74;
     unsigned indentSize_ = 1;
 };
+
+// The compact texts (toFastString()) of the values, with `separator` between each two, made in one
+// allocation.
+OLVEX_API std::wstring joinFastStrings(std::initializer_list<const Value*> values,
+                                       std::wstring_view separator);
 
 }  // namespace Json

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/json/Reader.h"
@@ -256,6 +257,36 @@ TEST(JsonWriters, StringEscapes) {
         EXPECT_EQ(Value(text).toFastString(), written);
         EXPECT_EQ(Value(text).toStyledString(), written + L"\n");
     }
+    // As member names and member texts, short and long, the escape anywhere in them: the same text as
+    // the string alone.
+    for (const auto& [text, written] : cases) {
+        for (std::size_t pad : {0, 1, 13, 14, 15, 16, 17, 40}) {
+            for (bool padFirst : {true, false}) {
+                const std::wstring padded =
+                    padFirst ? std::wstring(pad, L'x') + text : text + std::wstring(pad, L'x');
+                const std::wstring quoted = Value(padded).toFastString();
+                Value member;
+                member[padded] = padded;
+                EXPECT_EQ(member.toFastString(), L"{" + quoted + L":" + quoted + L"}");
+                if (padded.empty())
+                    continue;
+                // After a first member (a NUL name sorts before any other but the empty one), so the
+                // name follows a comma.
+                Value two;
+                two[std::wstring(1, L'\0')] = 7;
+                two[padded] = padded;
+                EXPECT_EQ(two.toFastString(), L"{\"\\u0000\":7," + quoted + L":" + quoted + L"}");
+            }
+        }
+    }
+    Value integers;
+    integers[L"i"] = Json::Int64(std::numeric_limits<std::int64_t>::min());
+    integers[L"j"] = Json::UInt64(std::numeric_limits<std::uint64_t>::max());
+    integers[L"k"] = 0;
+    integers[L"s"] = Value(static_cast<const wchar_t*>(nullptr));
+    EXPECT_EQ(integers.toFastString(),
+              L"{\"i\":-9223372036854775808,\"j\":18446744073709551615,\"k\":0,\"s\":\"\"}");
+
     // A NUL inside a member name: the compact text keeps the whole name, the styled text stops at it.
     Value named;
     named[std::wstring(L"a\0b", 3)] = 1;
@@ -410,6 +441,42 @@ TEST(JsonWriters, OneWriterForLongAndShortTexts) {
     EXPECT_EQ(bigStyled, big.toStyledString());
     EXPECT_EQ(bigCompact.substr(0, 24), L"[\"element 0\",\"element 1\"");
     EXPECT_EQ(fast.write(small), L"[0,1,2]\n");
+}
+
+// The thread's own writer behind toFastString and joinFastStrings: texts long and short one after the
+// other, joined texts equal to the parts, and a text asked for while the thread's objects are destroyed,
+// after its writer is gone.
+TEST(JsonWriters, ThreadWriterTexts) {
+    Value big(Json::arrayValue);
+    for (int i = 0; i < 3000; ++i)
+        big.append(std::wstring(L"element ") + std::to_wstring(i));
+    const Value small = digits(3);
+    Json::FastWriter reference;
+    reference.omitEndingLineFeed();
+    const std::wstring bigText = reference.write(big);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(big.toFastString(), bigText);
+        EXPECT_EQ(small.toFastString(), L"[0,1,2]");
+        EXPECT_EQ(Json::joinFastStrings({&small, &big, &small}, L"\r\n"),
+                  L"[0,1,2]\r\n" + bigText + L"\r\n[0,1,2]");
+        EXPECT_EQ(Json::joinFastStrings({&small}, L"--"), L"[0,1,2]");
+        EXPECT_EQ(Json::joinFastStrings({}, L"--"), L"");
+        EXPECT_EQ(Json::joinFastStrings({&Value::null, &small}, L""), L"null[0,1,2]");
+    }
+
+    struct WritesWhenDestroyed {
+        std::wstring* out;
+        ~WritesWhenDestroyed() {
+            *out = digits(4).toFastString() + Json::joinFastStrings({&Value::null}, L"");
+        }
+    };
+    std::wstring written;
+    std::thread([&written] {
+        // Made before the thread's writer, so destroyed after it.
+        thread_local WritesWhenDestroyed last{&written};
+        EXPECT_EQ(digits(2).toFastString(), L"[0,1]");
+    }).join();
+    EXPECT_EQ(written, L"[0,1,2,3]null");
 }
 
 Value varied() {
