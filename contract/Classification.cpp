@@ -168,9 +168,8 @@ struct CategoryMembers {
 CategoryMembers ReadCategoryMembers(const Json::Value& contract) {
     using Olvex::Contract::internal::SameText;
     CategoryMembers members;
-    if (!contract.isObject())
-        return members;
-    const Json::ArrayIndex size = contract.size();
+    JsonMemberView views[4];
+    const std::size_t size = JsonMemberViews(contract, views, 4);
     if (size > 4) {
         members.namedCode = FindMember(contract, kContractCode);
         members.fieldCode = FindMember(contract, kCodeField);
@@ -178,21 +177,16 @@ CategoryMembers ReadCategoryMembers(const Json::Value& contract) {
         members.fieldExchange = FindMember(contract, kExchangeField);
         return members;
     }
-    auto member = contract.begin();
-    for (Json::ArrayIndex i = 0; i < size; ++i) {
-        if (i > 0)
-            ++member;
-        const wchar_t* nameEnd = nullptr;
-        const wchar_t* name = member.memberName(&nameEnd);
-        const std::wstring_view text(name, std::size_t(nameEnd - name));
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::wstring_view text = views[i].name;
         if (SameText(text, kContractCode))
-            members.namedCode = &*member;
+            members.namedCode = views[i].value;
         else if (SameText(text, kCodeField))
-            members.fieldCode = &*member;
+            members.fieldCode = views[i].value;
         else if (SameText(text, kExchangeCode))
-            members.namedExchange = &*member;
+            members.namedExchange = views[i].value;
         else if (SameText(text, kExchangeField))
-            members.fieldExchange = &*member;
+            members.fieldExchange = views[i].value;
     }
     return members;
 }

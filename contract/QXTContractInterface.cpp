@@ -10,6 +10,7 @@
 #include "Olvex/Interface/ServiceIds.h"
 #include "OlvexUtility/StringUtil.h"
 #include "contract/internal/Members.h"
+#include "framework/json/MemberAccess.h"
 #include "framework/kernel/ServiceGetters.h"
 
 using Olvex::Utility::Handle;
@@ -85,35 +86,25 @@ std::size_t QXTContractInterface::ContractHash::operator()(const Json::Value& co
 
 std::optional<QXTContractInterface::NamedTexts> QXTContractInterface::NamedTexts::Of(
     const Json::Value& contract) {
-    if (!contract.isObject() || contract.size() != 2)
-        return std::nullopt;
     // Both members read in one pass; names are unique, so two known names are one of each.
-    const Json::Value* exchange = nullptr;
-    const Json::Value* code = nullptr;
-    auto member = contract.begin();
-    for (int i = 0; i < 2; ++i) {
-        if (i == 1)
-            ++member;
-        const wchar_t* nameEnd = nullptr;
-        const wchar_t* name = member.memberName(&nameEnd);
-        const std::wstring_view text(name, std::size_t(nameEnd - name));
-        if (Olvex::Contract::internal::IsName(text, L"ExchangeCode"))
-            exchange = &*member;
-        else if (Olvex::Contract::internal::IsName(text, L"ContractCode"))
-            code = &*member;
+    JsonMemberView members[2];
+    if (JsonMemberViews(contract, members, 2) != 2)
+        return std::nullopt;
+    const JsonMemberView* exchange = nullptr;
+    const JsonMemberView* code = nullptr;
+    for (const JsonMemberView& member : members) {
+        if (Olvex::Contract::internal::IsName(member.name, L"ExchangeCode"))
+            exchange = &member;
+        else if (Olvex::Contract::internal::IsName(member.name, L"ContractCode"))
+            code = &member;
         else
             return std::nullopt;
     }
-    const wchar_t* exchangeBegin = nullptr;
-    const wchar_t* exchangeEnd = nullptr;
-    const wchar_t* codeBegin = nullptr;
-    const wchar_t* codeEnd = nullptr;
     // A string value without text is not equal to one with empty text, so it is not taken.
-    if (exchange == nullptr || code == nullptr || !exchange->getString(&exchangeBegin, &exchangeEnd) ||
-        !code->getString(&codeBegin, &codeEnd))
+    if (exchange == nullptr || code == nullptr || exchange->text == nullptr || code->text == nullptr)
         return std::nullopt;
-    return NamedTexts{std::wstring_view(exchangeBegin, std::size_t(exchangeEnd - exchangeBegin)),
-                      std::wstring_view(codeBegin, std::size_t(codeEnd - codeBegin))};
+    return NamedTexts{std::wstring_view(exchange->text, exchange->textLength),
+                      std::wstring_view(code->text, code->textLength)};
 }
 
 std::uint64_t QXTContractInterface::NamedTexts::Hash() const {

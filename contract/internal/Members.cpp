@@ -11,7 +11,7 @@ namespace Olvex::Contract::internal {
 namespace {
 
 // Objects of up to this many members are searched by comparing each name.
-constexpr Json::ArrayIndex kScannedMembers = 4;
+constexpr std::size_t kScannedMembers = 4;
 
 // A constant, so that no call measures its length.
 constexpr std::wstring_view kAccountIdMember = L"EAccountID";
@@ -26,17 +26,13 @@ const Json::Value* FindMember(const Json::Value& value, std::wstring_view name) 
     if (!value.isObject())
         return nullptr;
     // The names of a small object are compared in order, which costs less than the search by name.
-    const Json::ArrayIndex size = value.size();
+    JsonMemberView members[kScannedMembers];
+    const std::size_t size = JsonMemberViews(value, members, kScannedMembers);
     if (size > kScannedMembers)
         return value.find(name.data(), name.data() + name.size());
-    auto member = value.begin();
-    for (Json::ArrayIndex i = 0; i < size; ++i) {
-        if (i > 0)
-            ++member;
-        const wchar_t* nameEnd = nullptr;
-        const wchar_t* memberName = member.memberName(&nameEnd);
-        if (SameText(std::wstring_view(memberName, std::size_t(nameEnd - memberName)), name))
-            return &*member;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (SameText(members[i].name, name))
+            return members[i].value;
     }
     return nullptr;
 }

@@ -53,6 +53,24 @@ bool HasJsonMember(const Json::Value& value, const Json::Value& name) {
     return value.find(text.data(), text.data() + text.size()) != nullptr;
 }
 
+std::size_t JsonMemberViews(const Json::Value& value, JsonMemberView* out, std::size_t capacity) {
+    if (!value.isObject())
+        return 0;
+    const Json::detail::NodeList& nodes = Json::detail::WriterAccess::object(value).nodes;
+    const std::size_t count = nodes.size();
+    const std::size_t written = count < capacity ? count : capacity;
+    for (std::size_t i = 0; i < written; ++i) {
+        const Json::detail::ObjectNode* node = nodes[i];
+        std::uint32_t textLength = 0;
+        const wchar_t* text = node->value.type() == Json::stringValue
+                                  ? Json::detail::WriterAccess::text(node->value, &textLength)
+                                  : nullptr;
+        out[i] =
+            JsonMemberView{std::wstring_view(node->name(), node->length), &node->value, text, textLength};
+    }
+    return count;
+}
+
 bool AnyJsonMemberName(const Json::Value& value, bool (*test)(const wchar_t* begin, const wchar_t* end)) {
     if (value.isObject()) {
         // The nodes directly: this runs over every member of every logged request.

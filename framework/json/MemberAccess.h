@@ -2,6 +2,7 @@
 // forms of a value, and the parse of a text into a value.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,20 @@ OLVEX_API Json::Value GetJsonMember(const Json::Value& value, std::wstring_view 
 // True when the value is an object holding the member named by JsonToString(name) (so the number 54
 // names "54"); false for every value that is not an object.
 OLVEX_API bool HasJsonMember(const Json::Value& value, const Json::Value& name);
+
+// A member of an object as JsonMemberViews gives it: its name, its value and, when the value is a string
+// with a text, that text (else null), all inside the object.
+struct JsonMemberView {
+    std::wstring_view name;
+    const Json::Value* value;
+    const wchar_t* text;
+    std::size_t textLength;
+};
+// The object's members in name order into `out`, at most `capacity` of them, in one call: what reading a
+// small record member by member costs least. Gives how many members the object has (0 for a value that
+// is not an object), which may be more than were written. The views live as long as the object is not
+// changed.
+OLVEX_API std::size_t JsonMemberViews(const Json::Value& value, JsonMemberView* out, std::size_t capacity);
 
 // True when `test` accepts the name of a member of the value or of any value within it, walked depth
 // first and stopped at the first name accepted; false for a value that holds no object.

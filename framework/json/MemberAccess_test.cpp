@@ -114,6 +114,36 @@ TEST(JsonMemberAccess, ParseJsonText) {
     EXPECT_TRUE(cut[L"deep"].isArray());
 }
 
+// The views of an object's members: in name order, as many as there is room for, the count of all, and
+// the text of a string member only (a string without text has none, an empty text has its empty one).
+TEST(JsonMemberAccess, JsonMemberViewsOfSmallObjects) {
+    Value object;
+    object[L"b"] = L"text";
+    object[L"a"] = 5;
+    object[L"c"] = Value(static_cast<const wchar_t*>(nullptr));
+    object[L"d"] = L"";
+    JsonMemberView views[3];
+    ASSERT_EQ(JsonMemberViews(object, views, 3), 4u);
+    EXPECT_EQ(views[0].name, L"a");
+    EXPECT_EQ(views[0].value, &object[L"a"]);
+    EXPECT_EQ(views[0].text, nullptr);
+    EXPECT_EQ(views[1].name, L"b");
+    ASSERT_NE(views[1].text, nullptr);
+    EXPECT_EQ(std::wstring(views[1].text, views[1].textLength), L"text");
+    EXPECT_EQ(views[2].name, L"c");
+    EXPECT_EQ(views[2].text, nullptr);
+    JsonMemberView all[4];
+    ASSERT_EQ(JsonMemberViews(object, all, 4), 4u);
+    ASSERT_NE(all[3].text, nullptr);
+    EXPECT_EQ(all[3].textLength, 0u);
+
+    JsonMemberView untouched{L"x", nullptr, nullptr, 0};
+    EXPECT_EQ(JsonMemberViews(object, &untouched, 0), 4u);
+    EXPECT_EQ(untouched.name, L"x");
+    for (const Value& notObject : {Value(), Value(L"a"), Value(Json::arrayValue), Value(Json::objectValue)})
+        EXPECT_EQ(JsonMemberViews(notObject, views, 3), 0u);
+}
+
 // The walk over member names stops at the first name accepted, at any depth, in objects inside arrays
 // too, and sees no names in values that hold no object.
 TEST(JsonMemberAccess, AnyJsonMemberNameWalksEveryDepth) {
