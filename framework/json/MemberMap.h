@@ -37,8 +37,19 @@ inline void freeString(StringRep* rep) {
 
 // Order of member names: their UTF-16LE bytes compared as unsigned bytes, then the shorter first.
 inline int compareKeys(const wchar_t* a, std::uint32_t la, const wchar_t* b, std::uint32_t lb) {
+    static_assert(sizeof(wchar_t) == 4, "two characters to a 64-bit word");
     const std::uint32_t n = la < lb ? la : lb;
-    for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t i = 0;
+    // Equal leading characters are passed over two at a time; the pair that differs is ordered below.
+    for (; i + 2 <= n; i += 2) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
         const std::uint32_t x = static_cast<std::uint32_t>(a[i]);
         const std::uint32_t y = static_cast<std::uint32_t>(b[i]);
         if (x != y) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -257,6 +258,37 @@ TEST(JsonValue, MembersOrderByUtf16LeBytes) {
     cjk[L"交"] = 1;
     cjk[L"成"] = 2;
     EXPECT_EQ(cjk.getMemberNames(), (std::vector<std::wstring>{L"成", L"交"}));
+
+    // Long names differing at any one place, in the first or the second character of a pair: ordered
+    // by their UTF-16LE bytes, as the names themselves and as string values.
+    const auto bytesLess = [](const std::wstring& a, const std::wstring& b) {
+        std::string x, y;
+        for (wchar_t c : a)
+            x += {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF)};
+        for (wchar_t c : b)
+            y += {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF)};
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
+    };
+    const std::pair<wchar_t, wchar_t> pairs[] = {{L'a', L'b'}, {L'\u0041', L'\u0100'}, {L'交', L'成'}};
+    for (std::size_t at = 0; at < 11; ++at) {
+        for (const auto& [x, y] : pairs) {
+            std::wstring first(11, L'k');
+            std::wstring second(11, L'k');
+            first[at] = x;
+            second[at] = y;
+            const bool firstLess = bytesLess(first, second);
+            Value both;
+            both[first] = 1;
+            both[second] = 2;
+            EXPECT_EQ(both.getMemberNames(), firstLess ? (std::vector<std::wstring>{first, second})
+                                                       : (std::vector<std::wstring>{second, first}));
+            EXPECT_EQ(Value(first).compare(Value(second)) < 0, firstLess);
+            EXPECT_EQ(Value(second).compare(Value(first)) < 0, !firstLess);
+            EXPECT_EQ(Value(first).compare(Value(first + L"k")), -1);
+        }
+    }
 
     // Longer keys sharing a prefix come after it; the empty name comes first.
     Value prefix;
