@@ -62,14 +62,35 @@ inline int compareKeys(const wchar_t* a, std::uint32_t la, const wchar_t* b, std
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
+struct SlabCursor;
+
+// Where a container's allocation lies in its slab, in 8-byte units: size 0 for one from the heap.
+struct SlabPlace {
+    std::uint8_t size = 0;
+    std::uint16_t offset = 0;
+};
+// Memory for a container's allocation: from the reader's slab when it has one and the block is small
+// enough, else from the heap.
+void* allocateBlock(std::size_t bytes, SlabCursor* slabs, SlabPlace& place);
+void releaseBlock(void* block, SlabPlace place) noexcept;
+
 // What arrays and objects share: their kind, and a link used to free nested containers without recursion.
 struct MapBase {
     explicit MapBase(ValueType k) : kind(k) {}
     ValueType kind;
+    // Where the container's allocation came from (allocateBlock), in the room before the next member.
+    std::uint8_t slabSize = 0;
+    std::uint16_t slabOffset = 0;
+    SlabPlace place() const { return {slabSize, slabOffset}; }
+    void setPlace(SlabPlace p) {
+        slabSize = p.size;
+        slabOffset = p.offset;
+    }
     // Arrays: the slots in the map's own allocation (kept here, where the map has room to spare).
     std::uint32_t inlineCapacity = 0;
     MapBase* nextToFree = nullptr;
 };
+static_assert(sizeof(MapBase) == 16, "the slab place fits in what the map's fields leave unused");
 
 // One object member: the value and its name, the name's characters stored right after the node. The
 // reader puts all members of an object it read into one block owned by the map.
@@ -158,7 +179,7 @@ private:
 struct ObjectMap : MapBase {
     static ObjectMap* create() { return create(0, 0); }
     // A map with room for `inlineNodes` node pointers and `blockBytes` of nodes after it.
-    static ObjectMap* create(std::size_t inlineNodes, std::size_t blockBytes);
+    static ObjectMap* create(std::size_t inlineNodes, std::size_t blockBytes, SlabCursor* slabs = nullptr);
     static void destroy(ObjectMap* map) noexcept;
     ObjectMap(const ObjectMap&) = delete;
     ObjectMap& operator=(const ObjectMap&) = delete;
@@ -216,7 +237,8 @@ struct ArrayMap : MapBase {
 
     static ArrayMap* create(std::uint32_t inlineCapacity, std::size_t blockBytes = 0);
     // A map whose inlineCapacity slots are left unmade: the caller constructs every one of them.
-    static ArrayMap* createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes = 0);
+    static ArrayMap* createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes = 0,
+                                    SlabCursor* slabs = nullptr);
     static void destroy(ArrayMap* map) noexcept;
     ArrayMap(const ArrayMap&) = delete;
     ArrayMap& operator=(const ArrayMap&) = delete;
@@ -426,8 +448,9 @@ public:
     // Makes v an array of exactly the n values that at(i) gives, taking their contents; a pointer to one
     // of them in lastValue follows it. `textBytes`: at least what blockBytes gives for them all.
     template <typename At>
-    static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue, std::size_t textBytes) {
-        ArrayMap* map = ArrayMap::createUnfilled(n, textBytes);
+    static void setArray(Value& v, std::uint32_t n, At&& at, Value*& lastValue, std::size_t textBytes,
+                         SlabCursor* slabs) {
+        ArrayMap* map = ArrayMap::createUnfilled(n, textBytes, slabs);
         Value* slots = map->inlineSlots();
         char* block = map->block();
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -454,7 +477,7 @@ public:
     template <typename At, typename KeyAt, typename Shape>
     static void setMembers(Value& v, std::size_t n, At&& at, KeyAt&& keyAt, Value*& lastValue,
                            std::vector<std::pair<std::uint64_t, std::uint32_t>>& order, Shape& shape,
-                           std::size_t textBytes) {
+                           std::size_t textBytes, SlabCursor* slabs) {
         auto less = [&](std::uint32_t x, std::uint32_t y) {
             const auto [a, la] = keyAt(x);
             const auto [b, lb] = keyAt(y);
@@ -548,7 +571,7 @@ public:
         std::size_t total = textBytes;
         for (std::size_t i = 0; i < count; ++i)
             total += ObjectNode::bytesFor(keyAt(entry(i)).second);
-        ObjectMap* map = ObjectMap::create(count, total);
+        ObjectMap* map = ObjectMap::create(count, total, slabs);
         char* block = map->block();
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t e = entry(i);

@@ -268,6 +268,13 @@ bool Reader::parse(const wchar_t* begin, const wchar_t* end, Value& root, bool /
         shape.valid = false;
     keyCount_ = 0;
     keyText_.clear();
+    // A small document's few containers are not worth a slab; a slab is let go of when the parse ends,
+    // so that a reader kept between parses keeps no memory of a document alive.
+    useSlabs_ = end - begin >= kSlabDocument;
+    struct LetGo {
+        detail::SlabCursor& slabs;
+        ~LetGo() { slabs.retire(); }
+    } letGo{slabs_};
 
     const bool ok = readValue(root);
     Token token;
@@ -523,7 +530,7 @@ void Reader::finishArray(Value& current, std::size_t base, PendingTexts::Mark te
         detail::ReaderAccess::setArray(
             current, static_cast<std::uint32_t>(n),
             [&](std::size_t i) -> Value& { return pendingAt(base + i); }, lastValue_,
-            pendingTexts_.since(texts));
+            pendingTexts_.since(texts), useSlabs_ ? &slabs_ : nullptr);
         // Every element was moved out, leaving fresh nulls.
         pendingSize_ = base;
     } catch (...) {
@@ -543,7 +550,7 @@ void Reader::finishObject(Value& current, std::size_t base, std::size_t keyBase,
                 const PendingKey& key = keySpans_[keyBase + i];
                 return std::make_pair(key.text ? key.text : keyText_.data() + key.offset, key.length);
             },
-            lastValue_, order_, shapes_[n % 4], pendingTexts_.since(texts));
+            lastValue_, order_, shapes_[n % 4], pendingTexts_.since(texts), useSlabs_ ? &slabs_ : nullptr);
     } catch (...) {
         // Out of memory: the members read are dropped, and the value is left an empty object if that
         // can be had.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <string>
@@ -11,6 +12,24 @@
 #include "framework/json/Value.h"
 
 namespace Json {
+
+namespace detail {
+// Where the reader carves the containers of a large document from: a slab of memory that it fills in
+// the order it makes them (MemberMap.h).
+struct OLVEX_API SlabCursor {
+    SlabCursor() = default;
+    SlabCursor(const SlabCursor&) = delete;
+    SlabCursor& operator=(const SlabCursor&) = delete;
+    ~SlabCursor() { retire(); }
+    // Lets go of the current slab; the slab is freed with its last container.
+    void retire() noexcept;
+
+    char* start = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    std::uint64_t handed = 0;
+};
+}  // namespace detail
 
 // Made for one parse (or several: each starts from scratch) by one thread. Syntax errors are recorded
 // and make parse return false; nesting deeper than 1000 values throws RuntimeError
@@ -193,6 +212,10 @@ private:
     };
     ScannedNumber number_;
     void scanNumber();
+    // The containers of a large document come from slabs rather than one allocation each.
+    static constexpr std::ptrdiff_t kSlabDocument = 16384;
+    detail::SlabCursor slabs_;
+    bool useSlabs_ = false;
 };
 
 }  // namespace Json

@@ -528,6 +528,79 @@ TEST(JsonReader, StringsStayWithTheirContainers) {
     EXPECT_EQ(copy[L"long"].asString(), longText);
 }
 
+// The containers of a long document come from shared slabs: each must stay whole while any part of the
+// document lives, whatever became of the rest, and a reader reused on the next document must not disturb
+// the last one.
+TEST(JsonReader, PartsOfALongDocumentOutliveIt) {
+    // Records of several sizes: tiny arrays, records of a few hundred bytes, and lists too long to share.
+    auto document = [](int seed) {
+        std::wstring text = L"[";
+        for (int i = 0; i < 600; ++i) {
+            text += i ? L"," : L"";
+            text += L"{\"id\":" + std::to_wstring(seed + i) + L",\"pair\":[" + std::to_wstring(i) + L"," +
+                    std::to_wstring(-i) + L"],\"name\":\"record " + std::to_wstring(seed + i) +
+                    L"\",\"list\":[";
+            for (int k = 0; k < (i % 7 == 0 ? 90 : 3); ++k)
+                text += (k ? L",\"" : L"\"") + std::to_wstring(k) + L"\"";
+            text += L"]}";
+        }
+        return text + L"]";
+    };
+    auto expectRecord = [](const Value& record, int id) {
+        const int i = id % 1000;
+        ASSERT_EQ(record[L"id"].asInt(), id);
+        EXPECT_EQ(record[L"pair"][0].asInt(), i);
+        EXPECT_EQ(record[L"pair"][1].asInt(), -i);
+        EXPECT_EQ(record[L"name"].asString(), L"record " + std::to_wstring(id));
+        const Json::ArrayIndex n = i % 7 == 0 ? 90 : 3;
+        ASSERT_EQ(record[L"list"].size(), n);
+        EXPECT_EQ(record[L"list"][n - 1].asString(), std::to_wstring(n - 1));
+    };
+    const std::wstring first = document(1000);
+    const std::wstring second = document(2000);
+    ASSERT_GT(first.size(), 30000u);
+
+    Json::Reader reader;
+    Value a;
+    Value b;
+    ASSERT_TRUE(reader.parse(first.data(), first.data() + first.size(), a));
+    ASSERT_TRUE(reader.parse(second.data(), second.data() + second.size(), b));
+
+    // Parts taken out of the first document, one of them changed in every way a container grows.
+    std::vector<Value> kept;
+    for (Json::ArrayIndex i : {0u, 1u, 299u, 598u, 599u})
+        kept.push_back(std::move(a[i]));
+    Value pair = a[5u][L"pair"];
+    Value& grown = kept[1];
+    for (int k = 0; k < 100; ++k)
+        grown[L"list"].append(k);
+    for (int k = 0; k < 20; ++k)
+        grown[L"extra" + std::to_wstring(k)] = std::wstring(40, L'e');
+    grown.removeMember(L"pair");
+    a = Value();
+
+    expectRecord(kept[0], 1000);
+    expectRecord(kept[2], 1299);
+    expectRecord(kept[3], 1598);
+    expectRecord(kept[4], 1599);
+    EXPECT_EQ(grown[L"id"].asInt(), 1001);
+    EXPECT_FALSE(grown.isMember(L"pair"));
+    ASSERT_EQ(grown[L"list"].size(), 103u);
+    EXPECT_EQ(grown[L"list"][2].asString(), L"2");
+    EXPECT_EQ(grown[L"list"][102].asInt(), 99);
+    EXPECT_EQ(grown[L"extra19"].asString(), std::wstring(40, L'e'));
+    EXPECT_EQ(pair[1].asInt(), -5);
+
+    // The second document, read by the same reader, is whole after the first is gone.
+    ASSERT_EQ(b.size(), 600u);
+    for (Json::ArrayIndex i = 0; i < b.size(); ++i)
+        expectRecord(b[i], 2000 + static_cast<int>(i));
+    Value copy = b;
+    b = Value();
+    kept.clear();
+    expectRecord(copy[599u], 2599);
+}
+
 TEST(JsonReader, NestingLimit) {
     EXPECT_TRUE(parse(nested(1000, L"[", L"]")).ok);
     std::wstring objects;

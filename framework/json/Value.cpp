@@ -2,6 +2,7 @@
 // strings, objects and arrays; the library's exceptions.
 #include "framework/json/Value.h"
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,16 @@
 #include <utility>
 
 #include "framework/json/MemberMap.h"
+#include "framework/json/Reader.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define OLVEX_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define OLVEX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define OLVEX_POISON(p, n) ((void)(p), (void)(n))
+#define OLVEX_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace Json {
 
@@ -68,6 +79,88 @@ StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length) {
     return rep;
 }
 
+// ---- Slabs: the containers of a large document read, carved one after another from 64 KiB blocks ------
+//
+// A slab counts its containers that are still alive, plus a hold of kSlabHeld for the reader that fills
+// it; the reader gives up its hold less the number it handed out when it moves on. The slab is freed by
+// whoever brings the count to zero, on whichever thread that is.
+
+namespace {
+
+// Below the size at which freeing a chunk makes the C library sweep its lists of small chunks.
+constexpr std::size_t kSlabBytes = std::size_t(32) * 1024;
+// The count keeps a cache line of its own: containers are freed from any thread.
+constexpr std::size_t kSlabHeader = 64;
+// Larger containers are allocated alone, which costs little next to filling them; the limit keeps the
+// size in 8-byte units within a byte.
+constexpr std::size_t kSlabBlockLimit = 255 * 8;
+// Smaller ones too: the C library keeps chunks this small on quick lists, where freeing costs little and
+// leaves the heap as it is for the next document.
+constexpr std::size_t kSlabBlockFloor = 120;
+constexpr std::uint64_t kSlabHeld = std::uint64_t(1) << 48;
+
+struct SlabHeader {
+    std::atomic<std::uint64_t> live;
+};
+
+SlabHeader* slabOf(void* block, std::uint16_t offset) {
+    return reinterpret_cast<SlabHeader*>(static_cast<char*>(block) - std::size_t(offset) * 8);
+}
+
+void dropSlabCount(SlabHeader* slab, std::uint64_t count) noexcept {
+    if (slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        OLVEX_UNPOISON(slab, kSlabBytes);
+        slab->~SlabHeader();
+        std::free(slab);
+    }
+}
+
+}  // namespace
+
+void* allocateBlock(std::size_t bytes, SlabCursor* slabs, SlabPlace& place) {
+    place = {};
+    bytes = (bytes + 7) & ~std::size_t(7);
+    if (slabs == nullptr || bytes > kSlabBlockLimit || bytes <= kSlabBlockFloor)
+        return ::operator new(bytes);
+    if (std::size_t(slabs->end - slabs->next) < bytes) {
+        slabs->retire();
+        void* memory = std::malloc(kSlabBytes);
+        if (memory == nullptr)
+            return ::operator new(bytes);
+        new (memory) SlabHeader{kSlabHeld};
+        slabs->start = static_cast<char*>(memory);
+        slabs->next = slabs->start + kSlabHeader;
+        slabs->end = slabs->start + kSlabBytes;
+        OLVEX_POISON(slabs->next, kSlabBytes - kSlabHeader);
+    }
+    char* block = slabs->next;
+    slabs->next += bytes;
+    ++slabs->handed;
+    OLVEX_UNPOISON(block, bytes);
+    place.size = static_cast<std::uint8_t>(bytes / 8);
+    place.offset = static_cast<std::uint16_t>((block - slabs->start) / 8);
+    return block;
+}
+
+void releaseBlock(void* block, SlabPlace place) noexcept {
+    if (place.size == 0) {
+        ::operator delete(block);
+        return;
+    }
+    OLVEX_POISON(block, std::size_t(place.size) * 8);
+    dropSlabCount(slabOf(block, place.offset), 1);
+}
+
+void SlabCursor::retire() noexcept {
+    if (start == nullptr)
+        return;
+    dropSlabCount(reinterpret_cast<SlabHeader*>(start), kSlabHeld - handed);
+    start = nullptr;
+    next = nullptr;
+    end = nullptr;
+    handed = 0;
+}
+
 ObjectNode* ObjectNode::create(const wchar_t* name, std::uint32_t length) {
     void* memory = ::operator new(sizeof(ObjectNode) + (std::size_t(length) + 1) * sizeof(wchar_t));
     auto* node = new (memory) ObjectNode();
@@ -85,14 +178,19 @@ void ObjectNode::destroy(ObjectNode* node) noexcept {
         ::operator delete(node);
 }
 
-ObjectMap* ObjectMap::create(std::size_t inlineNodes, std::size_t blockBytes) {
-    void* memory = ::operator new(sizeof(ObjectMap) + inlineNodes * sizeof(ObjectNode*) + blockBytes);
-    return new (memory) ObjectMap(inlineNodes);
+ObjectMap* ObjectMap::create(std::size_t inlineNodes, std::size_t blockBytes, SlabCursor* slabs) {
+    SlabPlace place;
+    void* memory =
+        allocateBlock(sizeof(ObjectMap) + inlineNodes * sizeof(ObjectNode*) + blockBytes, slabs, place);
+    auto* map = new (memory) ObjectMap(inlineNodes);
+    map->setPlace(place);
+    return map;
 }
 
 void ObjectMap::destroy(ObjectMap* map) noexcept {
+    const SlabPlace place = map->place();
     map->~ObjectMap();
-    ::operator delete(map);
+    releaseBlock(map, place);
 }
 
 ObjectMap::~ObjectMap() {
@@ -211,10 +309,13 @@ ArrayMap::ArrayMap(std::uint32_t inline_, Unfilled) : MapBase(arrayValue), capac
     inlineCapacity = inline_;
 }
 
-ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes) {
-    void* memory =
-        ::operator new(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value) + blockBytes);
-    return new (memory) ArrayMap(inlineCapacity, Unfilled{});
+ArrayMap* ArrayMap::createUnfilled(std::uint32_t inlineCapacity, std::size_t blockBytes, SlabCursor* slabs) {
+    SlabPlace place;
+    void* memory = allocateBlock(sizeof(ArrayMap) + std::size_t(inlineCapacity) * sizeof(Value) + blockBytes,
+                                 slabs, place);
+    auto* map = new (memory) ArrayMap(inlineCapacity, Unfilled{});
+    map->setPlace(place);
+    return map;
 }
 
 ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity, std::size_t blockBytes) {
@@ -224,8 +325,9 @@ ArrayMap* ArrayMap::create(std::uint32_t inlineCapacity, std::size_t blockBytes)
 }
 
 void ArrayMap::destroy(ArrayMap* map) noexcept {
+    const SlabPlace place = map->place();
     map->~ArrayMap();
-    ::operator delete(map);
+    releaseBlock(map, place);
 }
 
 ArrayMap::~ArrayMap() {
@@ -254,7 +356,7 @@ void ArrayMap::freeDrained(ArrayMap* map) noexcept {
             delete node;
         delete spill;
     }
-    ::operator delete(map);
+    releaseBlock(map, map->place());
 }
 
 void ArrayMap::addChunk() {
