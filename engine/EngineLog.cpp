@@ -112,13 +112,49 @@ void QXTEngineInterface::WriteLoggerRaw(int loggerId, int kind, int level, const
         mgr->Write(loggerId, kind, level, module, text, std::wstring());
 }
 
+namespace {
+
+// The account whose logger id the calling thread found last, in the thread's own copy. Entries are only
+// ever added while an engine lives, so what a thread found stays true; reading its own copy spares the
+// shared lock and the map's nodes, which lie among memory that other threads write.
+// Set once the thread's copy is destroyed at its exit, for a log line written by a later destructor.
+thread_local bool t_lastLoggerIdGone = false;
+struct LastLoggerId {
+    std::uint64_t engine = 0;
+    Json::Value account;
+    int id = -1;
+    ~LastLoggerId() { t_lastLoggerIdGone = true; }
+};
+thread_local LastLoggerId t_lastLoggerId;
+
+}  // namespace
+
+std::uint64_t QXTEngineInterface::NextEngineSerial() {
+    static std::atomic<std::uint64_t> serials{0};
+    return serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 bool QXTEngineInterface::FindLoggerId(const Json::Value& account, int& id) {
-    Olvex::Port::ReadLock lock(loggerIdsLock_);
-    const LoggerIdProbe probe{account};
-    auto found = loggerIds_.lower_bound(probe);
-    if (found == loggerIds_.end() || (probe.equal != &found->first && found->first.compare(account) != 0))
-        return false;
-    id = found->second;
+    LastLoggerId* last = t_lastLoggerIdGone ? nullptr : &t_lastLoggerId;
+    if (last != nullptr && last->engine == serial_ && last->account.compare(account) == 0) {
+        id = last->id;
+        return true;
+    }
+    {
+        Olvex::Port::ReadLock lock(loggerIdsLock_);
+        const LoggerIdProbe probe{account};
+        auto found = loggerIds_.lower_bound(probe);
+        if (found == loggerIds_.end() || (probe.equal != &found->first && found->first.compare(account) != 0))
+            return false;
+        id = found->second;
+    }
+    if (last == nullptr)
+        return true;
+    // Kept from the caller's record, after the lock: the copy allocates.
+    last->engine = 0;
+    last->account = account;
+    last->id = id;
+    last->engine = serial_;
     return true;
 }
 

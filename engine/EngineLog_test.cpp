@@ -89,6 +89,24 @@ TEST_F(EngineLogTest, AccountLineGoesToTheAccountsLogger) {
     EXPECT_EQ(a->CallsOf("GetLoggerId").size(), 1u) << "the id is remembered";
 }
 
+TEST_F(EngineLogTest, EachEngineFindsTheIdsOfTheAccountsItWritesFor) {
+    platform.accounts->Add(J(L"\"A\""), 31);
+    platform.accounts->Add(J(L"\"B\""), 32);
+    const Json::Value a = J(L"{\"EAccountID\": \"A\"}");
+    const Json::Value b = J(L"{\"EAccountID\": \"B\", \"VAccountID\": \"V\"}");
+    for (const Json::Value* account : {&a, &b, &b, &a})
+        engine->WriteAccountLog(14, *account, L"line", L"", L"");
+    // A later engine, which may be made where this one was, asks the account for its id afresh.
+    engine = Handle<ProbeEngine>();
+    platform.accounts->Add(J(L"\"A\""), 47);
+    Handle<ProbeEngine> later(new ProbeEngine);
+    later->WriteAccountLog(14, a, L"later", L"", L"");
+    std::vector<int> ids;
+    for (const Host::LogLine& line : platform.log->Lines())
+        ids.push_back(line.loggerId);
+    EXPECT_EQ(ids, (std::vector<int>{31, 32, 32, 31, 47}));
+}
+
 TEST_F(EngineLogTest, NullAccountMeansTheCurrentAccount) {
     platform.accounts->Add(J(L"\"A\""), 31);
     engine->SetCurrentAccount(J(L"{\"EAccountID\": \"A\"}"));

@@ -15,7 +15,8 @@ using Olvex::Utility::Handle;
 namespace Interface = Olvex::Interface;
 
 QXTEngineInterface::QXTEngineInterface()
-    : Olvex::Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion) {
+    : Olvex::Kernel::ServiceInterface(Interface::kQXTEngineServiceId, Interface::kQXTEngineServiceVersion),
+      serial_(NextEngineSerial()) {
     sequenceNo_.store(2000);
     configStore_.SetLogSink([this](const std::wstring& line) { WriteEngineLog(14, line, L"", L""); });
     soundNotify_ = std::make_unique<CSoundNotify>(this);

@@ -386,6 +386,10 @@ private:
     };
     // The null key is the engine's own log.
     std::map<Json::Value, int, LoggerIdOrder> loggerIds_ GUARDED_BY(loggerIdsLock_);
+    // Tells this engine object apart from an earlier one at the same address, for what a thread keeps
+    // of the logger ids it found.
+    const std::uint64_t serial_;
+    static std::uint64_t NextEngineSerial();
     std::map<int, std::set<int>> loginTypeAccountTypes_;  // written by StartService only
     std::map<int, Json::Value> loginTypeVAccounts_;       // written by StartService only
     // The strategy builders are static; the object stands for the order-control part the engine owns.
