@@ -35,6 +35,28 @@ inline void freeString(StringRep* rep) {
     std::free(rep);
 }
 
+// Copies n characters; most names and texts of records are a few characters, below what a call to
+// the library's copy is worth.
+inline void copyChars(wchar_t* to, const wchar_t* from, std::size_t n) {
+    if (n > 16) {
+        std::wmemcpy(to, from, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
+// Whether n characters agree; the same reasoning as copyChars.
+inline bool sameChars(const wchar_t* a, const wchar_t* b, std::size_t n) {
+    if (n > 16)
+        return std::wmemcmp(a, b, n) == 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Order of member names: their UTF-16LE bytes compared as unsigned bytes, then the shorter first.
 inline int compareKeys(const wchar_t* a, std::uint32_t la, const wchar_t* b, std::uint32_t lb) {
     static_assert(sizeof(wchar_t) == 4, "two characters to a 64-bit word");
@@ -384,8 +406,7 @@ public:
             const StringRep* source = from.payload_.string_;
             auto* rep = reinterpret_cast<StringRep*>(block);
             rep->length = source->length;
-            std::wmemcpy(rep->text(), const_cast<StringRep*>(source)->text(),
-                         std::size_t(source->length) + 1);
+            copyChars(rep->text(), const_cast<StringRep*>(source)->text(), std::size_t(source->length) + 1);
             block += bytes;
             from.payload_.string_ = rep;
         }
@@ -493,8 +514,7 @@ public:
             std::size_t offset = 0;
             for (std::size_t i = 0; i < n && known; ++i) {
                 const auto [name, length] = keyAt(static_cast<std::uint32_t>(i));
-                known = length == shape.lengths[i] &&
-                        std::wmemcmp(name, shape.names.data() + offset, length) == 0;
+                known = length == shape.lengths[i] && sameChars(name, shape.names.data() + offset, length);
                 offset += length;
             }
             if (known) {
@@ -582,7 +602,7 @@ public:
             node->length = length;
             block += ObjectNode::bytesFor(length);
             takeIntoBlock(&node->value, source, block);
-            std::wmemcpy(node->name(), name, length);
+            copyChars(node->name(), name, length);
             node->name()[length] = L'\0';
             if (lastValue == &source)
                 lastValue = &node->value;

@@ -320,7 +320,7 @@ detail::StringRep* Reader::PendingTexts::make(const wchar_t* text, std::size_t l
     chunk.used += bytes;
     live_ += bytes;
     rep->length = static_cast<std::uint32_t>(length);
-    std::wmemcpy(rep->text(), text, length);
+    detail::copyChars(rep->text(), text, length);
     rep->text()[length] = L'\0';
     return rep;
 }

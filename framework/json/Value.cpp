@@ -241,17 +241,6 @@ std::size_t blockBytesOf(const Value& v) {
     return WriterAccess::text(v, &length) ? StringRep::bytesInBlock(length) : 0;
 }
 
-// Copies n characters; most names and texts of records are a few characters, below what a call to
-// the library's copy is worth.
-inline void copyChars(wchar_t* to, const wchar_t* from, std::size_t n) {
-    if (n > 16) {
-        std::wmemcpy(to, from, n);
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = from[i];
-}
-
 }  // namespace
 
 // Makes `to`, a fresh null in a container's block, a copy of `from`; a string's text goes to the block at
