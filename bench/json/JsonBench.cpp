@@ -22,6 +22,7 @@
 #include "OlvexUtility/StringUtil.h"
 #include "bench/RatioReporter.h"
 #include "framework/json/Json.h"
+#include "framework/json/MemberMap.h"
 
 // ---- Allocation count, to show which lookups allocate -----------------------------------------------
 
@@ -278,9 +279,11 @@ void lohmannStyled(benchmark::State& state, const Document* d) {
 // ---- Memory of a parsed document --------------------------------------------------------------------
 
 // Heap bytes in use (small blocks and mapped large ones), malloc's own overhead included.
+// The heap in use, less the free slabs our library keeps for the next long document: those belong to
+// no document.
 long heapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<long>(info.uordblks + info.hblkhd);
+    return static_cast<long>(info.uordblks + info.hblkhd) - static_cast<long>(Json::detail::keptSlabBytes());
 }
 
 // The heap a parsed document holds once its reader is gone.

@@ -95,6 +95,8 @@ struct SlabPlace {
 // enough, else from the heap.
 void* allocateBlock(std::size_t bytes, SlabCursor* slabs, SlabPlace& place);
 void releaseBlock(void* block, SlabPlace place) noexcept;
+// The memory of the free slabs kept for the next long document.
+OLVEX_API std::size_t keptSlabBytes();
 
 // What arrays and objects share: their kind, and a link used to free nested containers without recursion.
 struct MapBase {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/json/MemberMap.h"
 #include "framework/json/Writer.h"
 
 namespace {
@@ -599,6 +600,29 @@ TEST(JsonReader, PartsOfALongDocumentOutliveIt) {
     b = Value();
     kept.clear();
     expectRecord(copy[599u], 2599);
+}
+
+// The memory of a long document's containers is kept for the next one, up to a bound, and handed to it.
+TEST(JsonReader, MemoryKeptForTheNextLongDocumentIsBounded) {
+    // 200,000 pairs: some 22 MiB of containers, more than is kept.
+    std::wstring text = L"[";
+    for (int i = 0; i < 200000; ++i)
+        text += i ? L",[1,2]" : L"[1,2]";
+    text += L"]";
+    constexpr std::size_t kBound = std::size_t(16) << 20;
+    Json::Reader reader;
+    {
+        Value root;
+        ASSERT_TRUE(reader.parse(text.data(), text.data() + text.size(), root));
+        ASSERT_EQ(root.size(), 200000u);
+    }
+    const std::size_t kept = Json::detail::keptSlabBytes();
+    EXPECT_EQ(kept, kBound);
+    Value again;
+    ASSERT_TRUE(reader.parse(text.data(), text.data() + text.size(), again));
+    // The second document took what was kept.
+    EXPECT_EQ(Json::detail::keptSlabBytes(), 0u);
+    EXPECT_EQ(again[199999u][1].asInt(), 2);
 }
 
 TEST(JsonReader, NestingLimit) {

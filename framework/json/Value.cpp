@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "framework/json/MemberMap.h"
@@ -83,7 +84,9 @@ StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length) {
 //
 // A slab counts its containers that are still alive, plus a hold of kSlabHeld for the reader that fills
 // it; the reader gives up its hold less the number it handed out when it moves on. The slab is freed by
-// whoever brings the count to zero, on whichever thread that is.
+// whoever brings the count to zero, on whichever thread that is. Freed slabs are kept, up to a bound,
+// for the next long document: given back to the C library, the memory of a whole document would be
+// returned to the system and faulted in again by the next one.
 
 namespace {
 
@@ -94,14 +97,60 @@ constexpr std::size_t kSlabHeader = 64;
 // Larger containers are allocated alone, which costs little next to filling them; the limit keeps the
 // size in 8-byte units within a byte.
 constexpr std::size_t kSlabBlockLimit = 255 * 8;
-// Smaller ones too: the C library keeps chunks this small on quick lists, where freeing costs little and
-// leaves the heap as it is for the next document.
-constexpr std::size_t kSlabBlockFloor = 120;
 constexpr std::uint64_t kSlabHeld = std::uint64_t(1) << 48;
+// The free slabs kept: 16 MiB, the containers of a document of several megabytes.
+constexpr std::size_t kSlabsKept = 512;
 
 struct SlabHeader {
     std::atomic<std::uint64_t> live;
 };
+
+// The free slabs, linked through their first word. One list for the process: a slab is freed on the
+// thread that lets go of its last container, which need not be a thread that reads documents.
+class FreeSlabs {
+public:
+    void* take() noexcept {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (first_ != nullptr) {
+                void* slab = first_;
+                first_ = *static_cast<void**>(slab);
+                --count_;
+                return slab;
+            }
+        }
+        return std::malloc(kSlabBytes);
+    }
+    void give(void* slab) noexcept {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (count_ < kSlabsKept) {
+                *static_cast<void**>(slab) = first_;
+                first_ = slab;
+                ++count_;
+                // The link stays readable, for the leak checker to follow.
+                OLVEX_POISON(static_cast<char*>(slab) + sizeof(void*), kSlabBytes - sizeof(void*));
+                return;
+            }
+        }
+        std::free(slab);
+    }
+    std::size_t count() noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    void* first_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// Never destroyed: containers of static values may be freed after every destructor of this file ran.
+FreeSlabs& freeSlabs() {
+    static FreeSlabs* slabs = new FreeSlabs;
+    return *slabs;
+}
 
 SlabHeader* slabOf(void* block, std::uint16_t offset) {
     return reinterpret_cast<SlabHeader*>(static_cast<char*>(block) - std::size_t(offset) * 8);
@@ -111,27 +160,33 @@ void dropSlabCount(SlabHeader* slab, std::uint64_t count) noexcept {
     if (slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
         OLVEX_UNPOISON(slab, kSlabBytes);
         slab->~SlabHeader();
-        std::free(slab);
+        freeSlabs().give(slab);
     }
 }
 
 }  // namespace
 
+std::size_t keptSlabBytes() {
+    return freeSlabs().count() * kSlabBytes;
+}
+
 void* allocateBlock(std::size_t bytes, SlabCursor* slabs, SlabPlace& place) {
     place = {};
     bytes = (bytes + 7) & ~std::size_t(7);
-    if (slabs == nullptr || bytes > kSlabBlockLimit || bytes <= kSlabBlockFloor)
+    if (slabs == nullptr || bytes > kSlabBlockLimit)
         return ::operator new(bytes);
     if (std::size_t(slabs->end - slabs->next) < bytes) {
         slabs->retire();
-        void* memory = std::malloc(kSlabBytes);
+        void* memory = freeSlabs().take();
         if (memory == nullptr)
             return ::operator new(bytes);
+        // A kept slab is poisoned but for its link; a fresh one from the C library not at all.
+        OLVEX_UNPOISON(memory, kSlabHeader);
+        OLVEX_POISON(static_cast<char*>(memory) + kSlabHeader, kSlabBytes - kSlabHeader);
         new (memory) SlabHeader{kSlabHeld};
         slabs->start = static_cast<char*>(memory);
         slabs->next = slabs->start + kSlabHeader;
         slabs->end = slabs->start + kSlabBytes;
-        OLVEX_POISON(slabs->next, kSlabBytes - kSlabHeader);
     }
     char* block = slabs->next;
     slabs->next += bytes;
