@@ -80,7 +80,7 @@ StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length) {
     return rep;
 }
 
-// ---- Slabs: the containers of a large document read, carved one after another from 64 KiB blocks ------
+// ---- Slabs: the containers of a long document read, carved one after another from 32 KiB blocks ------
 //
 // A slab counts its containers that are still alive, plus a hold of kSlabHeld for the reader that fills
 // it; the reader gives up its hold less the number it handed out when it moves on. The slab is freed by
