@@ -114,11 +114,12 @@ void QXTEngineInterface::WriteLoggerRaw(int loggerId, int kind, int level, const
 
 namespace {
 
+// Set once the thread's copy below is destroyed at its exit, for a log line written by a later destructor.
+thread_local bool t_lastLoggerIdGone = false;
+
 // The account whose logger id the calling thread found last, in the thread's own copy. Entries are only
 // ever added while an engine lives, so what a thread found stays true; reading its own copy spares the
 // shared lock and the map's nodes, which lie among memory that other threads write.
-// Set once the thread's copy is destroyed at its exit, for a log line written by a later destructor.
-thread_local bool t_lastLoggerIdGone = false;
 struct LastLoggerId {
     std::uint64_t engine = 0;
     Json::Value account;
@@ -150,7 +151,8 @@ bool QXTEngineInterface::FindLoggerId(const Json::Value& account, int& id) {
     }
     if (last == nullptr)
         return true;
-    // Kept from the caller's record, after the lock: the copy allocates.
+    // Kept from the caller's record, after the lock: the copy allocates. Marked empty while it is made,
+    // should it fail.
     last->engine = 0;
     last->account = account;
     last->id = id;
