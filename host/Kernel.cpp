@@ -7,6 +7,7 @@
 
 #include "OlvexUtility/StringUtil.h"
 #include "framework/json/Reader.h"
+#include "port/ThreadSlot.h"
 
 namespace Olvex::Host {
 
@@ -139,8 +140,7 @@ KernelCounts Kernel::Counts() const {
 }
 
 void Kernel::SpreadCounter::Add() {
-    static std::atomic<std::size_t> nextSlot{0};
-    thread_local const std::size_t slot = nextSlot.fetch_add(1, std::memory_order_relaxed);
+    thread_local const std::size_t slot = Port::ThisThreadSlot();
     cells_[slot % std::size(cells_)].count.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -7,14 +7,15 @@
 
 #include <thread>
 
+#include "port/ThreadSlot.h"
+
 namespace Olvex::Port {
 
 std::size_t SharedMutex::SlotOfThisThread() {
-    static std::atomic<std::size_t> nextThread{0};
     // Zero until the thread's first lock: initialised as a constant, it is read without a guard.
     thread_local std::size_t slotPlusOne = 0;
     if (slotPlusOne == 0)
-        slotPlusOne = nextThread.fetch_add(1, std::memory_order_relaxed) % kSlots + 1;
+        slotPlusOne = ThisThreadSlot() % kSlots + 1;
     return slotPlusOne - 1;
 }
 

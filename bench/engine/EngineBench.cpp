@@ -17,6 +17,7 @@
 #include "engine/QXTEngineInterface.h"
 #include "framework/json/Json.h"
 #include "host/Host.h"
+#include "port/ThreadSlot.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ class IdleAccountMgr final : public BenchService<Interface::EntityAccountMgrI> {
 public:
     IdleAccountMgr() : BenchService(Interface::kEntityAccountMgrId), account_(new IdleAccount) {}
     void GetAccount(Handle<Interface::EntityAccountI>& account, const Json::Value& id) override {
+        static const Json::Value known(L"F1");
         account = Handle<Interface::EntityAccountI>();
-        if (id == Json::Value(L"F1"))
+        if (id == known)
             account = account_;
     }
     void FindAccount(Handle<Interface::EntityAccountI>& account, const std::wstring&, const std::wstring&,
@@ -82,7 +84,7 @@ public:
     CountingLog() : BenchService(Interface::kLogServiceId) {}
     void Write(int, int, int, const std::wstring&, const std::wstring& text,
                const std::wstring& detail) override {
-        thread_local const unsigned slot = nextSlot_.fetch_add(1, std::memory_order_relaxed) % kSlots;
+        thread_local const std::size_t slot = Olvex::Port::ThisThreadSlot() % kSlots;
         counts_[slot].chars.fetch_add(text.size() + detail.size(), std::memory_order_relaxed);
     }
     unsigned long long Chars() const {
@@ -101,7 +103,6 @@ private:
     struct alignas(64) Slot {
         std::atomic<unsigned long long> chars{0};
     };
-    std::atomic<unsigned> nextSlot_{0};
     Slot counts_[kSlots];
 };
 

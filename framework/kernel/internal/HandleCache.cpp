@@ -1,6 +1,8 @@
 // The process-wide list of getter caches, and the loan books' counts.
 #include "framework/kernel/internal/HandleCache.h"
 
+#include "port/ThreadSlot.h"
+
 namespace Olvex::Kernel::internal {
 namespace {
 
@@ -8,8 +10,7 @@ Port::Mutex gListMutex;
 CacheSlot* gFirst GUARDED_BY(gListMutex) = nullptr;
 
 std::size_t LoanSlotOfThisThread(std::size_t slots) {
-    static std::atomic<std::size_t> nextThread{0};
-    thread_local const std::size_t slot = nextThread.fetch_add(1, std::memory_order_relaxed);
+    thread_local const std::size_t slot = Port::ThisThreadSlot();
     return slot % slots;
 }
 

@@ -117,11 +117,9 @@ public:
         }
     }
 
-    // Whether a handle is held, without handing one out.
-    bool Holds() {
-        Port::ReadLock lock(mutex_);
-        return static_cast<bool>(handle_);
-    }
+    // Whether a handle is held, without handing one out: read from what the lenders read, so that the
+    // getters' common case takes no lock.
+    bool Holds() const { return lent_.load(std::memory_order_seq_cst) != nullptr; }
 
     // Keeps `found` unless another thread filled the cache first; returns what the cache holds then. Of
     // concurrent first fills exactly one reference stays in the cache.
