@@ -225,23 +225,53 @@ void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length, bool
     out.commit(w);
 }
 
+// Whether any of the n <= 16 characters of text must be escaped, tested in the steps in which
+// copyShortChars reads them.
+inline bool anyShortEscape(const wchar_t* text, std::size_t n) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i quote = _mm_set1_epi32(L'"');
+        const __m128i backslash = _mm_set1_epi32(L'\\');
+        const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const __m128i below = _mm_set1_epi32(static_cast<int>(0x80000020u));
+        const auto hits = [&](const wchar_t* at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            return _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
+                _mm_cmplt_epi32(_mm_xor_si128(block, flip), below));
+        };
+        __m128i hit = hits(text + n - 4);
+        if (n > 4) {
+            hit = _mm_or_si128(hit, hits(text));
+            if (n > 8) {
+                hit = _mm_or_si128(hit, hits(text + 4));
+                if (n > 12)
+                    hit = _mm_or_si128(hit, hits(text + 8));
+            }
+        }
+        return _mm_movemask_epi8(hit) != 0;
+    }
+#else
+    if (n >= 4) {
+        bool escape = false;
+        for (std::size_t i = 0; i < n; ++i)
+            escape |= needsEscape(text[i]);
+        return escape;
+    }
+#endif
+    return n != 0 && (needsEscape(text[0]) || needsEscape(text[n / 2]) || needsEscape(text[n - 1]));
+}
+
 // Writes `lead`, then the text in quotation marks, when the text is short and needs no escape, in one
 // step: most member names and texts of records are a few plain characters. False, with nothing written,
 // for any other text.
 inline bool putShortPlain(TextBuffer& out, wchar_t lead, const wchar_t* text, std::size_t length) {
-    if (length > 16)
+    if (length > 16 || anyShortEscape(text, length))
         return false;
     wchar_t* w = out.room(length + 3);
     w[0] = lead;
     w[1] = L'"';
-    bool escape = false;
-    for (std::size_t i = 0; i < length; ++i) {
-        const wchar_t c = text[i];
-        escape |= needsEscape(c);
-        w[2 + i] = c;
-    }
-    if (escape)
-        return false;
+    detail::copyShortChars(w + 2, text, length);
     w[2 + length] = L'"';
     out.commit(w + length + 3);
     return true;

@@ -257,10 +257,10 @@ TEST(JsonWriters, StringEscapes) {
         EXPECT_EQ(Value(text).toFastString(), written);
         EXPECT_EQ(Value(text).toStyledString(), written + L"\n");
     }
-    // As member names and member texts, short and long, the escape anywhere in them: the same text as
-    // the string alone.
+    // As member names and member texts, of every short length and long, the escape anywhere in them: the
+    // same text as the string alone.
     for (const auto& [text, written] : cases) {
-        for (std::size_t pad : {0, 1, 13, 14, 15, 16, 17, 40}) {
+        for (std::size_t pad : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 40}) {
             for (bool padFirst : {true, false}) {
                 const std::wstring padded =
                     padFirst ? std::wstring(pad, L'x') + text : text + std::wstring(pad, L'x');
