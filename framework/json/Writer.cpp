@@ -225,53 +225,85 @@ void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length, bool
     out.commit(w);
 }
 
-// Whether any of the n <= 16 characters of text must be escaped, tested in the steps in which
-// copyShortChars reads them.
-inline bool anyShortEscape(const wchar_t* text, std::size_t n) {
+// needsEscape without branches, for the short texts below.
+inline bool escapedChar(wchar_t c) {
+    const std::uint32_t u = static_cast<std::uint32_t>(c);
+    return (u < 0x20) | (u == L'"') | (u == L'\\');
+}
+
+// Copies the n <= 16 characters of text to `to` in the steps of detail::copyShortChars and answers
+// whether none of them must be escaped; with one, what was copied is to be dropped.
+[[gnu::always_inline]] inline bool copyShortUnescaped(wchar_t* to, const wchar_t* text, std::size_t n) {
 #if defined(__SSE2__)
     if (n >= 4) {
         const __m128i quote = _mm_set1_epi32(L'"');
         const __m128i backslash = _mm_set1_epi32(L'\\');
         const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
         const __m128i below = _mm_set1_epi32(static_cast<int>(0x80000020u));
-        const auto hits = [&](const wchar_t* at) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto hits = [&](__m128i block) {
             return _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
                 _mm_cmplt_epi32(_mm_xor_si128(block, flip), below));
         };
-        __m128i hit = hits(text + n - 4);
+        const auto load = [](const wchar_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        const auto store = [](wchar_t* at, __m128i block) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
+        };
+        const __m128i last = load(text + n - 4);
+        __m128i hit = hits(last);
         if (n > 4) {
-            hit = _mm_or_si128(hit, hits(text));
+            const __m128i first = load(text);
+            hit = _mm_or_si128(hit, hits(first));
+            store(to, first);
             if (n > 8) {
-                hit = _mm_or_si128(hit, hits(text + 4));
-                if (n > 12)
-                    hit = _mm_or_si128(hit, hits(text + 8));
+                const __m128i second = load(text + 4);
+                hit = _mm_or_si128(hit, hits(second));
+                store(to + 4, second);
+                if (n > 12) {
+                    const __m128i third = load(text + 8);
+                    hit = _mm_or_si128(hit, hits(third));
+                    store(to + 8, third);
+                }
             }
         }
-        return _mm_movemask_epi8(hit) != 0;
+        store(to + n - 4, last);
+        return _mm_movemask_epi8(hit) == 0;
     }
 #else
     if (n >= 4) {
         bool escape = false;
-        for (std::size_t i = 0; i < n; ++i)
-            escape |= needsEscape(text[i]);
-        return escape;
+        for (std::size_t i = 0; i < n; ++i) {
+            escape |= escapedChar(text[i]);
+            to[i] = text[i];
+        }
+        return !escape;
     }
 #endif
-    return n != 0 && (needsEscape(text[0]) || needsEscape(text[n / 2]) || needsEscape(text[n - 1]));
+    if (n == 0)
+        return true;
+    const wchar_t first = text[0];
+    const wchar_t middle = text[n / 2];
+    const wchar_t last = text[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+    return !(escapedChar(first) | escapedChar(middle) | escapedChar(last));
 }
 
 // Writes `lead`, then the text in quotation marks, when the text is short and needs no escape, in one
 // step: most member names and texts of records are a few plain characters. False, with nothing written,
 // for any other text.
-inline bool putShortPlain(TextBuffer& out, wchar_t lead, const wchar_t* text, std::size_t length) {
-    if (length > 16 || anyShortEscape(text, length))
+[[gnu::always_inline]] inline bool putShortPlain(TextBuffer& out, wchar_t lead, const wchar_t* text,
+                                                 std::size_t length) {
+    if (length > 16)
         return false;
     wchar_t* w = out.room(length + 3);
     w[0] = lead;
     w[1] = L'"';
-    detail::copyShortChars(w + 2, text, length);
+    if (!copyShortUnescaped(w + 2, text, length))
+        return false;
     w[2 + length] = L'"';
     out.commit(w + length + 3);
     return true;
