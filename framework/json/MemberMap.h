@@ -12,10 +12,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "framework/json/Value.h"
 
 namespace Json::detail {
@@ -37,48 +33,6 @@ StringRep* makeString(const wchar_t* text, std::size_t length);
 StringRep* makeStringWithoutNul(const wchar_t* text, std::size_t length);
 inline void freeString(StringRep* rep) {
     std::free(rep);
-}
-
-// Copies n <= 16 characters in a few steps whatever n is, so that texts of varying length cost no loop:
-// blocks of four, the last one overlapping the one before it, and under four the first, middle and last
-// character (which may be one and the same). Reads nothing outside the text.
-inline void copyShortChars(wchar_t* to, const wchar_t* from, std::size_t n) {
-#if defined(__SSE2__)
-    static_assert(sizeof(wchar_t) == 4);
-    if (n >= 4) {
-        const auto load = [](const wchar_t* at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        };
-        const auto store = [](wchar_t* at, __m128i block) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
-        };
-        const __m128i last = load(from + n - 4);
-        if (n > 4) {
-            store(to, load(from));
-            if (n > 8) {
-                store(to + 4, load(from + 4));
-                if (n > 12)
-                    store(to + 8, load(from + 8));
-            }
-        }
-        store(to + n - 4, last);
-        return;
-    }
-#else
-    if (n >= 4) {
-        for (std::size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-        return;
-    }
-#endif
-    if (n != 0) {
-        const wchar_t first = from[0];
-        const wchar_t middle = from[n / 2];
-        const wchar_t last = from[n - 1];
-        to[0] = first;
-        to[n / 2] = middle;
-        to[n - 1] = last;
-    }
 }
 
 // Copies n characters; most names and texts of records are a few characters, below what a call to

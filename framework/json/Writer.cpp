@@ -231,8 +231,10 @@ inline bool escapedChar(wchar_t c) {
     return (u < 0x20) | (u == L'"') | (u == L'\\');
 }
 
-// Copies the n <= 16 characters of text to `to` in the steps of detail::copyShortChars and answers
-// whether none of them must be escaped; with one, what was copied is to be dropped.
+// Copies the n <= 16 characters of text to `to` and answers whether none of them must be escaped (with
+// one, what was copied is to be dropped). The steps are the same whatever n is, so that texts of varying
+// length cost no loop: blocks of four, the last one overlapping the one before it, and under four the
+// first, middle and last character (which may be one and the same). Reads nothing outside the text.
 [[gnu::always_inline]] inline bool copyShortUnescaped(wchar_t* to, const wchar_t* text, std::size_t n) {
 #if defined(__SSE2__)
     if (n >= 4) {
