@@ -225,10 +225,11 @@ void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length, bool
     out.commit(w);
 }
 
-// needsEscape without branches, for the short texts below.
-inline bool escapedChar(wchar_t c) {
+// needsEscape without branches, as 1 or 0, for the short texts below.
+inline unsigned escapedChar(wchar_t c) {
     const std::uint32_t u = static_cast<std::uint32_t>(c);
-    return (u < 0x20) | (u == L'"') | (u == L'\\');
+    return static_cast<unsigned>(u < 0x20) | static_cast<unsigned>(u == L'"') |
+           static_cast<unsigned>(u == L'\\');
 }
 
 // Copies the n <= 16 characters of text to `to` and answers whether none of them must be escaped (with
@@ -275,12 +276,12 @@ inline bool escapedChar(wchar_t c) {
     }
 #else
     if (n >= 4) {
-        bool escape = false;
+        unsigned escape = 0;
         for (std::size_t i = 0; i < n; ++i) {
             escape |= escapedChar(text[i]);
             to[i] = text[i];
         }
-        return !escape;
+        return escape == 0;
     }
 #endif
     if (n == 0)
@@ -291,7 +292,7 @@ inline bool escapedChar(wchar_t c) {
     to[0] = first;
     to[n / 2] = middle;
     to[n - 1] = last;
-    return !(escapedChar(first) | escapedChar(middle) | escapedChar(last));
+    return (escapedChar(first) | escapedChar(middle) | escapedChar(last)) == 0;
 }
 
 // Writes `lead`, then the text in quotation marks, when the text is short and needs no escape, in one
