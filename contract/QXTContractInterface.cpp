@@ -11,6 +11,7 @@
 #include "OlvexUtility/StringUtil.h"
 #include "contract/internal/Members.h"
 #include "framework/json/MemberAccess.h"
+#include "framework/json/MemberMap.h"
 #include "framework/kernel/ServiceGetters.h"
 
 using Olvex::Utility::Handle;
@@ -86,25 +87,29 @@ std::size_t QXTContractInterface::ContractHash::operator()(const Json::Value& co
 
 std::optional<QXTContractInterface::NamedTexts> QXTContractInterface::NamedTexts::Of(
     const Json::Value& contract) {
-    // Both members read in one pass; names are unique, so two known names are one of each.
-    JsonMemberView members[2];
-    if (JsonMemberViews(contract, members, 2) != 2)
+    if (!contract.isObject())
         return std::nullopt;
-    const JsonMemberView* exchange = nullptr;
-    const JsonMemberView* code = nullptr;
-    for (const JsonMemberView& member : members) {
-        if (Olvex::Contract::internal::IsName(member.name, L"ExchangeCode"))
-            exchange = &member;
-        else if (Olvex::Contract::internal::IsName(member.name, L"ContractCode"))
-            code = &member;
-        else
-            return std::nullopt;
-    }
+    // The nodes directly: members are kept in name order, so the two names come one way round.
+    using Json::detail::WriterAccess;
+    const Json::detail::NodeList& nodes = WriterAccess::object(contract).nodes;
+    if (nodes.size() != 2)
+        return std::nullopt;
+    const Json::detail::ObjectNode* code = nodes[0];
+    const Json::detail::ObjectNode* exchange = nodes[1];
+    if (!Olvex::Contract::internal::IsName(std::wstring_view(code->name(), code->length), L"ContractCode") ||
+        !Olvex::Contract::internal::IsName(std::wstring_view(exchange->name(), exchange->length),
+                                           L"ExchangeCode") ||
+        !code->value.isString() || !exchange->value.isString())
+        return std::nullopt;
     // A string value without text is not equal to one with empty text, so it is not taken.
-    if (exchange == nullptr || code == nullptr || exchange->text == nullptr || code->text == nullptr)
+    std::uint32_t codeLength = 0;
+    std::uint32_t exchangeLength = 0;
+    const wchar_t* codeText = WriterAccess::text(code->value, &codeLength);
+    const wchar_t* exchangeText = WriterAccess::text(exchange->value, &exchangeLength);
+    if (codeText == nullptr || exchangeText == nullptr)
         return std::nullopt;
-    return NamedTexts{std::wstring_view(exchange->text, exchange->textLength),
-                      std::wstring_view(code->text, code->textLength)};
+    return NamedTexts{std::wstring_view(exchangeText, exchangeLength),
+                      std::wstring_view(codeText, codeLength)};
 }
 
 std::uint64_t QXTContractInterface::NamedTexts::Hash() const {

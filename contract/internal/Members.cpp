@@ -5,6 +5,7 @@
 
 #include "contract/internal/HashedTable.h"
 #include "framework/json/MemberAccess.h"
+#include "framework/json/MemberMap.h"
 
 namespace Olvex::Contract::internal {
 
@@ -26,13 +27,12 @@ const Json::Value* FindMember(const Json::Value& value, std::wstring_view name) 
     if (!value.isObject())
         return nullptr;
     // The names of a small object are compared in order, which costs less than the search by name.
-    JsonMemberView members[kScannedMembers];
-    const std::size_t size = JsonMemberViews(value, members, kScannedMembers);
-    if (size > kScannedMembers)
+    const Json::detail::NodeList& nodes = Json::detail::WriterAccess::object(value).nodes;
+    if (nodes.size() > kScannedMembers)
         return value.find(name.data(), name.data() + name.size());
-    for (std::size_t i = 0; i < size; ++i) {
-        if (SameText(members[i].name, name))
-            return members[i].value;
+    for (const Json::detail::ObjectNode* node : nodes) {
+        if (SameText(std::wstring_view(node->name(), node->length), name))
+            return &node->value;
     }
     return nullptr;
 }
