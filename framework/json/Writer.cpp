@@ -106,21 +106,28 @@ bool needsEscape(wchar_t c) {
     return c == L'"' || c == L'\\' || static_cast<std::uint32_t>(c) < 0x20;
 }
 
-// Copies [p, end) to w up to the first character that a JSON string must escape; returns that
-// character's position, or end. w has room for end - p characters.
-const wchar_t* copyPlain(const wchar_t* p, const wchar_t* end, wchar_t* w) {
 #if defined(__SSE2__)
-    static_assert(sizeof(wchar_t) == 4);
+static_assert(sizeof(wchar_t) == 4);
+
+// needsEscape for four characters at once: all ones in the lane of each character to escape.
+inline __m128i escapeHits(__m128i block) {
     const __m128i quote = _mm_set1_epi32(L'"');
     const __m128i backslash = _mm_set1_epi32(L'\\');
     // Unsigned c < 0x20, as a signed comparison of the values with their top bit flipped.
     const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
     const __m128i below = _mm_set1_epi32(static_cast<int>(0x80000020u));
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
+                        _mm_cmplt_epi32(_mm_xor_si128(block, flip), below));
+}
+#endif
+
+// Copies [p, end) to w up to the first character that a JSON string must escape; returns that
+// character's position, or end. w has room for end - p characters.
+const wchar_t* copyPlain(const wchar_t* p, const wchar_t* end, wchar_t* w) {
+#if defined(__SSE2__)
     for (; end - p >= 4; p += 4, w += 4) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
-                         _mm_cmplt_epi32(_mm_xor_si128(block, flip), below));
+        const __m128i hit = escapeHits(block);
         if (const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit))) {
             const int n = std::countr_zero(static_cast<unsigned>(mask));
             for (int i = 0; i < n; ++i)
@@ -239,15 +246,6 @@ inline unsigned escapedChar(wchar_t c) {
 [[gnu::always_inline]] inline bool copyShortUnescaped(wchar_t* to, const wchar_t* text, std::size_t n) {
 #if defined(__SSE2__)
     if (n >= 4) {
-        const __m128i quote = _mm_set1_epi32(L'"');
-        const __m128i backslash = _mm_set1_epi32(L'\\');
-        const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
-        const __m128i below = _mm_set1_epi32(static_cast<int>(0x80000020u));
-        const auto hits = [&](__m128i block) {
-            return _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
-                _mm_cmplt_epi32(_mm_xor_si128(block, flip), below));
-        };
         const auto load = [](const wchar_t* at) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         };
@@ -255,18 +253,18 @@ inline unsigned escapedChar(wchar_t c) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
         };
         const __m128i last = load(text + n - 4);
-        __m128i hit = hits(last);
+        __m128i hit = escapeHits(last);
         if (n > 4) {
             const __m128i first = load(text);
-            hit = _mm_or_si128(hit, hits(first));
+            hit = _mm_or_si128(hit, escapeHits(first));
             store(to, first);
             if (n > 8) {
                 const __m128i second = load(text + 4);
-                hit = _mm_or_si128(hit, hits(second));
+                hit = _mm_or_si128(hit, escapeHits(second));
                 store(to + 4, second);
                 if (n > 12) {
                     const __m128i third = load(text + 8);
-                    hit = _mm_or_si128(hit, hits(third));
+                    hit = _mm_or_si128(hit, escapeHits(third));
                     store(to + 8, third);
                 }
             }
