@@ -111,10 +111,13 @@ Json::Value QXTEngineInterface::DoTradeAction(const Json::Value& account, int nF
     static const std::wstring noModule;
     std::wstring detail;
     if (!IsUnlogged(nFunID)) {
-        Json::Value maskedParam;
-        Json::Value maskedOption;
-        detail = Json::joinFastStrings({&LoggedForm(vParam, maskedParam), &LoggedForm(vOption, maskedOption)},
-                                       L"\r\n"sv);
+        // Most requests hold no secret: one pass tests their names and writes them.
+        if (!Json::joinFastStringsUnlessName({&vParam, &vOption}, L"\r\n"sv, IsSecretName, detail)) {
+            Json::Value maskedParam;
+            Json::Value maskedOption;
+            detail = Json::joinFastStrings(
+                {&LoggedForm(vParam, maskedParam), &LoggedForm(vOption, maskedOption)}, L"\r\n"sv);
+        }
         constexpr std::wstring_view head = L"QXTEngineInterface::DoTradeAction,nFunID="sv;
         constexpr std::wstring_view tail = L",vParam,vOption"sv;
         char id[16];

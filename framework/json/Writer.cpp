@@ -397,27 +397,50 @@ StyledWriter::~StyledWriter() = default;
 std::wstring FastWriter::write(const Value& root) {
     document_.clear();
     reserveFor(document_, root);
-    writeValue(root);
+    writeValue<false>(root);
     if (!omitEndingLineFeed_)
         document_.put(L'\n');
     return document_.take();
 }
 
-std::wstring FastWriter::writeJoined(std::initializer_list<const Value*> values,
-                                     std::wstring_view separator) {
+template <bool kTestNames>
+bool FastWriter::joinValues(std::initializer_list<const Value*> values, std::wstring_view separator) {
     document_.clear();
+    stopped_ = false;
     bool first = true;
     for (const Value* value : values) {
         if (!first)
             document_.put(separator.data(), separator.size());
         first = false;
-        writeValue(*value);
+        writeValue<kTestNames>(*value);
+        if (kTestNames && stopped_)
+            return false;
         if (!omitEndingLineFeed_)
             document_.put(L'\n');
     }
+    return true;
+}
+
+std::wstring FastWriter::writeJoined(std::initializer_list<const Value*> values,
+                                     std::wstring_view separator) {
+    joinValues<false>(values, separator);
     return document_.take();
 }
 
+bool FastWriter::writeJoinedUnlessName(std::initializer_list<const Value*> values,
+                                       std::wstring_view separator, NameTest stop, std::wstring& text) {
+    if (stop == nullptr) {
+        text = writeJoined(values, separator);
+        return true;
+    }
+    stop_ = stop;
+    if (!joinValues<true>(values, separator))
+        return false;
+    text = document_.take();
+    return true;
+}
+
+template <bool kTestNames>
 void FastWriter::writeValue(const Value& value) {
     switch (value.type()) {
         case nullValue:
@@ -437,7 +460,9 @@ void FastWriter::writeValue(const Value& value) {
                     continue;
                 if (i > 0)
                     document_.put(L',');
-                writeValue(child);
+                writeValue<kTestNames>(child);
+                if (kTestNames && stopped_)
+                    return;
             }
             document_.put(L']');
             break;
@@ -447,6 +472,10 @@ void FastWriter::writeValue(const Value& value) {
             // The opening brace, then each comma, goes with the name after it.
             wchar_t lead = L'{';
             for (const detail::ObjectNode* node : object.nodes) {
+                if (kTestNames && stop_(node->name(), node->name() + node->length)) {
+                    stopped_ = true;
+                    return;
+                }
                 if (!putShortPlain(document_, lead, node->name(), node->length)) {
                     document_.put(lead);
                     appendQuoted(document_, node->name(), node->length);
@@ -455,7 +484,9 @@ void FastWriter::writeValue(const Value& value) {
                 const Value& child = node->value;
                 if (yamlCompatibilityEnabled_) {
                     putWord(document_, L": ", 2);
-                    writeValue(child);
+                    writeValue<kTestNames>(child);
+                    if (kTestNames && stopped_)
+                        return;
                     continue;
                 }
                 // A short plain text or an integer goes with its colon, without a call for the value.
@@ -474,7 +505,9 @@ void FastWriter::writeValue(const Value& value) {
                     continue;
                 }
                 document_.put(L':');
-                writeValue(child);
+                writeValue<kTestNames>(child);
+                if (kTestNames && stopped_)
+                    return;
             }
             if (lead == L'{')
                 document_.put(L'{');
@@ -710,6 +743,15 @@ std::wstring joinFastStrings(std::initializer_list<const Value*> values, std::ws
     FastWriter writer;
     writer.omitEndingLineFeed();
     return writer.writeJoined(values, separator);
+}
+
+bool joinFastStringsUnlessName(std::initializer_list<const Value*> values, std::wstring_view separator,
+                               NameTest stop, std::wstring& text) {
+    if (FastWriter* own = threadWriter())
+        return own->writeJoinedUnlessName(values, separator, stop, text);
+    FastWriter writer;
+    writer.omitEndingLineFeed();
+    return writer.writeJoinedUnlessName(values, separator, stop, text);
 }
 
 }  // namespace Json

@@ -72,6 +72,9 @@ public:
 
 // Members in key order, no blanks, no comments; "\n" at the end unless omitEndingLineFeed() was called.
 // A string without text writes as "", and a NaN or infinite real as null, so the text always reads back.
+// A test of a member name, for a text that stops at the first name that passes it.
+using NameTest = bool (*)(const wchar_t* begin, const wchar_t* end);
+
 class OLVEX_API FastWriter : public Writer {
 public:
     FastWriter() = default;
@@ -86,11 +89,23 @@ public:
     std::wstring write(const Value& root) override;
     // The texts that write() gives of each value, with `separator` between each two, in one string.
     std::wstring writeJoined(std::initializer_list<const Value*> values, std::wstring_view separator);
+    // writeJoined into `text`, unless a member name of the values, at any depth, passes `stop`: then
+    // false, and `text` is left as it was.
+    bool writeJoinedUnlessName(std::initializer_list<const Value*> values, std::wstring_view separator,
+                               NameTest stop, std::wstring& text);
 
 private:
+    // The values and separators into document_; false when a name stopped it (kTestNames only).
+    template <bool kTestNames>
+    bool joinValues(std::initializer_list<const Value*> values, std::wstring_view separator);
+    // With kTestNames, each member name is tested with stop_ first; one that passes ends the text with
+    // stopped_ set.
+    template <bool kTestNames>
     void writeValue(const Value& value);
 
     detail::TextBuffer document_;
+    NameTest stop_ = nullptr;
+    bool stopped_ = false;
     bool yamlCompatibilityEnabled_ = false;
     bool dropNullPlaceholders_ = false;
     bool omitEndingLineFeed_ = false;
@@ -126,5 +141,9 @@ private:
 // allocation.
 OLVEX_API std::wstring joinFastStrings(std::initializer_list<const Value*> values,
                                        std::wstring_view separator);
+// joinFastStrings into `text`, unless a member name of the values, at any depth, passes `stop`: then
+// false, and `text` is left as it was. One pass over the values both tests and writes them.
+OLVEX_API bool joinFastStringsUnlessName(std::initializer_list<const Value*> values,
+                                         std::wstring_view separator, NameTest stop, std::wstring& text);
 
 }  // namespace Json

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -441,6 +442,52 @@ TEST(JsonWriters, OneWriterForLongAndShortTexts) {
     EXPECT_EQ(bigStyled, big.toStyledString());
     EXPECT_EQ(bigCompact.substr(0, 24), L"[\"element 0\",\"element 1\"");
     EXPECT_EQ(fast.write(small), L"[0,1,2]\n");
+}
+
+// A joined text that stops at a member name: the text of joinFastStrings when no name at any depth passes
+// the test, and false with the caller's text untouched when one does, wherever it stands (either value,
+// inside arrays, behind a name written with escapes). A stopped text leaves nothing behind for the next.
+TEST(JsonWriters, JoinedUnlessName) {
+    const Json::NameTest isKey = [](const wchar_t* begin, const wchar_t* end) {
+        return std::wstring_view(begin, static_cast<std::size_t>(end - begin)) == L"key";
+    };
+    struct Case {
+        const wchar_t* first;
+        const wchar_t* second;
+        bool stops;
+    } cases[] = {
+        {LR"({"a":1,"b":[{"c":"x"}],"d":2.5})", L"null", false},
+        {LR"({"a":1})", LR"([1,{"d":{"key":2}}])", true},
+        {LR"({"key":1})", L"0", true},
+        {LR"([[[{"z":{"key":null}}]]])", L"1", true},
+        // Names that hold the text, and the text as a value or an element, are not the name.
+        {LR"({"keys":1,"ke
+y":"key","akey":["key"]})",
+         LR"("key")", false},
+        {LR"({"":{"key":1}})", L"{}", true},
+        {LR"({"a":[0.5,{"b":1}],"c":{}})", LR"([{"key":[]}])", true},
+    };
+    for (const Case& c : cases) {
+        const Value first = parse(c.first);
+        const Value second = parse(c.second);
+        std::wstring text = L"untouched";
+        EXPECT_EQ(Json::joinFastStringsUnlessName({&first, &second}, L"\r\n", isKey, text), !c.stops)
+            << c.first;
+        EXPECT_EQ(text, c.stops ? L"untouched" : Json::joinFastStrings({&first, &second}, L"\r\n"))
+            << c.first;
+        EXPECT_EQ(Json::joinFastStrings({&second}, L""), second.toFastString()) << c.second;
+    }
+
+    // Its own writer, with its settings, and without a test: the plain joined text.
+    const Value nested = parse(LR"({"a":{"key":1}})");
+    Json::FastWriter yaml;
+    yaml.enableYAMLCompatibility();
+    std::wstring text = L"untouched";
+    EXPECT_FALSE(yaml.writeJoinedUnlessName({&nested}, L"", isKey, text));
+    EXPECT_EQ(text, L"untouched");
+    EXPECT_TRUE(yaml.writeJoinedUnlessName({&nested, &nested}, L"|", nullptr, text));
+    EXPECT_EQ(text, yaml.writeJoined({&nested, &nested}, L"|"));
+    EXPECT_EQ(text, L"{\"a\": {\"key\": 1}}\n|{\"a\": {\"key\": 1}}\n");
 }
 
 // The thread's own writer behind toFastString and joinFastStrings: texts long and short one after the
