@@ -30,14 +30,18 @@ void ProbeRoutine(void* argument) {
     probe->release.Wait(kInfinite);
 }
 
-int CountThreads() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stoi(line.substr(8));
-    }
-    return -1;
+// Whether the kernel still has the thread. Counting the process's threads instead would also count a
+// thread of an earlier test that is still on its way out.
+bool ThreadLives(ThreadId id) {
+    std::ifstream status("/proc/self/task/" + std::to_string(id) + "/status");
+    return status.good();
+}
+
+// Polls for the thread to leave by itself rather than assume how fast.
+bool ThreadLeaves(ThreadId id) {
+    for (int i = 0; i < 500 && ThreadLives(id); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !ThreadLives(id);
 }
 
 TEST(Thread, RunsNothingUntilResumed) {
@@ -100,35 +104,29 @@ TEST(Thread, ClosedHandleIsRefused) {
 }
 
 TEST(Thread, ClosingASuspendedThreadAbandonsItsRoutine) {
-    const int before = CountThreads();
     Probe probe;
-    ThreadRef thread = CreateSuspendedThread(ProbeRoutine, &probe, nullptr);
+    ThreadId id = 0;
+    ThreadRef thread = CreateSuspendedThread(ProbeRoutine, &probe, &id);
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(CountThreads(), before + 1);
+    EXPECT_TRUE(ThreadLives(id));
     ASSERT_TRUE(CloseThread(thread));
-    // The thread leaves by itself; poll for it rather than assume how fast.
-    for (int i = 0; i < 500 && CountThreads() != before; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(CountThreads(), before);
+    EXPECT_TRUE(ThreadLeaves(id));
     EXPECT_FALSE(probe.ran);
 }
 
 TEST(Thread, CloseWhileRunningDetaches) {
-    const int before = CountThreads();
     Probe probe;
     probe.release.Reset();
-    ThreadRef thread = CreateSuspendedThread(ProbeRoutine, &probe, nullptr);
+    ThreadId id = 0;
+    ThreadRef thread = CreateSuspendedThread(ProbeRoutine, &probe, &id);
     ASSERT_TRUE(ResumeThread(thread));
     while (!probe.ran)
         std::this_thread::yield();
     EXPECT_TRUE(CloseThread(thread));
+    EXPECT_TRUE(ThreadLives(id)) << "closing a running thread does not end it";
     probe.release.Set();
     // The detached thread leaves by itself; `probe` must outlive it.
-    for (int i = 0; i < 500 && CountThreads() != before; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(CountThreads(), before);
+    EXPECT_TRUE(ThreadLeaves(id));
 }
 
 struct SelfWait {
