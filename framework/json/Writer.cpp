@@ -727,31 +727,30 @@ FastWriter* threadWriter() {
     return &own.writer;
 }
 
+// `write` with this thread's writer, or with a writer of its own once the thread's is gone.
+template <class Write>
+auto withCompactWriter(Write&& write) {
+    if (FastWriter* own = threadWriter())
+        return write(*own);
+    FastWriter writer;
+    writer.omitEndingLineFeed();
+    return write(writer);
+}
+
 }  // namespace
 
 std::wstring Value::toFastString() const {
-    if (FastWriter* own = threadWriter())
-        return own->write(*this);
-    FastWriter writer;
-    writer.omitEndingLineFeed();
-    return writer.write(*this);
+    return withCompactWriter([this](FastWriter& writer) { return writer.write(*this); });
 }
 
 std::wstring joinFastStrings(std::initializer_list<const Value*> values, std::wstring_view separator) {
-    if (FastWriter* own = threadWriter())
-        return own->writeJoined(values, separator);
-    FastWriter writer;
-    writer.omitEndingLineFeed();
-    return writer.writeJoined(values, separator);
+    return withCompactWriter([&](FastWriter& writer) { return writer.writeJoined(values, separator); });
 }
 
 bool joinFastStringsUnlessName(std::initializer_list<const Value*> values, std::wstring_view separator,
                                NameTest stop, std::wstring& text) {
-    if (FastWriter* own = threadWriter())
-        return own->writeJoinedUnlessName(values, separator, stop, text);
-    FastWriter writer;
-    writer.omitEndingLineFeed();
-    return writer.writeJoinedUnlessName(values, separator, stop, text);
+    return withCompactWriter(
+        [&](FastWriter& writer) { return writer.writeJoinedUnlessName(values, separator, stop, text); });
 }
 
 }  // namespace Json

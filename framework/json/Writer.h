@@ -70,11 +70,11 @@ public:
     virtual std::wstring write(const Value& root) = 0;
 };
 
-// Members in key order, no blanks, no comments; "\n" at the end unless omitEndingLineFeed() was called.
-// A string without text writes as "", and a NaN or infinite real as null, so the text always reads back.
 // A test of a member name, for a text that stops at the first name that passes it.
 using NameTest = bool (*)(const wchar_t* begin, const wchar_t* end);
 
+// Members in key order, no blanks, no comments; "\n" at the end unless omitEndingLineFeed() was called.
+// A string without text writes as "", and a NaN or infinite real as null, so the text always reads back.
 class OLVEX_API FastWriter : public Writer {
 public:
     FastWriter() = default;
