@@ -102,8 +102,16 @@ namespace {
 using detail::TextBuffer;
 using detail::WriterAccess;
 
+// 1 for a character that a JSON string must escape, else 0; without branches, so that short texts can
+// test several characters at once.
+inline unsigned escapedChar(wchar_t c) {
+    const std::uint32_t u = static_cast<std::uint32_t>(c);
+    return static_cast<unsigned>(u < 0x20) | static_cast<unsigned>(u == L'"') |
+           static_cast<unsigned>(u == L'\\');
+}
+
 bool needsEscape(wchar_t c) {
-    return c == L'"' || c == L'\\' || static_cast<std::uint32_t>(c) < 0x20;
+    return escapedChar(c) != 0;
 }
 
 #if defined(__SSE2__)
@@ -230,13 +238,6 @@ void appendQuoted(TextBuffer& out, const wchar_t* text, std::size_t length, bool
     }
     *w++ = L'"';
     out.commit(w);
-}
-
-// needsEscape without branches, as 1 or 0, for the short texts below.
-inline unsigned escapedChar(wchar_t c) {
-    const std::uint32_t u = static_cast<std::uint32_t>(c);
-    return static_cast<unsigned>(u < 0x20) | static_cast<unsigned>(u == L'"') |
-           static_cast<unsigned>(u == L'\\');
 }
 
 // Copies the n <= 16 characters of text to `to` and answers whether none of them must be escaped (with
